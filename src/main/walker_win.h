@@ -1,0 +1,37 @@
+// The directory walker: lists the files or the subdirectories of a directory,
+// one level or the whole tree, keeping the window responsive as it goes.
+#pragma once
+
+#include <string>
+
+#include "common/text936.h"
+
+namespace qv {
+
+// Lists the files of `directory` matching the "|"-separated wildcard
+// `patterns`, with full paths or bare names. With recursive false the result is
+// emptied first; with recursive true the walk appends, depth first, a
+// directory's own files before those of its subdirectories. With sorted true
+// the whole result ends in ascending byte order. Returns the result's size.
+int walkFiles(const std::string& directory, const std::string& patterns, TextList& result,
+              bool fullPaths, bool sorted, bool recursive);
+
+// Appends the subdirectories of `directory` ("." and ".." never), one level or
+// all levels (all of a directory's subdirectories before any of their own).
+// Returns how many it found.
+int listSubdirectories(const std::string& directory, TextList& result, bool fullPaths = true,
+                       bool recursive = false);
+
+// True when `directory` holds at least one subdirectory.
+bool hasSubdirectory(const std::string& directory);
+
+// Takes, translates and dispatches every message waiting in this thread's
+// queue; returns when the queue is empty.
+void pumpMessages();
+
+// Runs pumpMessages when about 10 ms have passed since the last pump. Long
+// loops call this between items: a handler can still run between any two
+// items, and the loop does not pay a round trip to the window server per item.
+void pumpMessagesIfDue();
+
+}  // namespace qv

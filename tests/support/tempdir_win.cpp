@@ -1,0 +1,115 @@
+#include "support/tempdir_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace qvtest {
+
+namespace {
+
+// Tests work in a Linux temporary folder seen through drive Z: when the runner
+// names one, else in the Windows temporary folder.
+std::string baseFolder() {
+    char buf[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableA("QV_TEST_TMP", buf, sizeof(buf));
+    if (n > 0 && n < sizeof(buf)) return buf;
+    GetTempPathA(sizeof(buf), buf);
+    std::string base = buf;
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    return base;
+}
+
+void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
+    WIN32_FIND_DATAA e;
+    HANDLE h = FindFirstFileA((root + "\\" + rel + "*").c_str(), &e);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = e.cFileName;
+        if (name == "." || name == "..") continue;
+        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(rel + name + "\\");
+            collect(root, rel + name + "\\", out);
+        } else {
+            out.push_back(rel + name);
+        }
+    } while (FindNextFileA(h, &e));
+    FindClose(h);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    static unsigned counter = 0;
+    std::string base = baseFolder();
+    for (;;) {
+        path_ = base + "\\qvtest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter);
+        if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+}
+
+TempDir::~TempDir() { removeTree(path_); }
+
+bool makeDirs(const std::string& path) {
+    if (path.empty()) return false;
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    size_t cut = path.find_last_of('\\');
+    if (cut != std::string::npos && cut > 2) makeDirs(path.substr(0, cut));
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+    size_t cut = path.find_last_of('\\');
+    if (cut != std::string::npos) makeDirs(path.substr(0, cut));
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(h);
+    return ok && written == content.size();
+}
+
+std::string readFile(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+void removeTree(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileA(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA e;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &e);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = e.cFileName;
+            if (name != "." && name != "..") removeTree(path + "\\" + name);
+        } while (FindNextFileA(h, &e));
+        FindClose(h);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+std::vector<std::string> listTree(const std::string& root) {
+    std::vector<std::string> out;
+    collect(root, "", out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace qvtest
