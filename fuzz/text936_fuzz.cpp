@@ -39,9 +39,12 @@ bool occursAt(const std::string& s, size_t i, const std::string& t) {
 // A position: mostly near the text, sometimes at or beyond the 64-bit limits.
 int64_t position(FuzzedDataProvider& in, size_t length) {
     switch (in.ConsumeIntegralInRange<int>(0, 4)) {
-        case 0: return INT64_MIN;
-        case 1: return INT64_MAX;
-        case 2: return in.ConsumeIntegral<int64_t>();
+        case 0:
+            return INT64_MIN;
+        case 1:
+            return INT64_MAX;
+        case 2:
+            return in.ConsumeIntegral<int64_t>();
         default:
             return in.ConsumeIntegralInRange<int64_t>(-2, static_cast<int64_t>(length) + 2);
     }
@@ -58,6 +61,8 @@ void checkHalfWidth(const std::string& s) {
     const std::string h = qv::toHalfWidth(s);
     check(h.size() <= s.size(), "half width never grows");
     check(qv::toHalfWidth(h) == h, "half width is idempotent");
+    check(h.empty() || !(characterStarts(h)[h.size() - 1] && qv::isLeadByte(h.back())),
+          "half width drops a lead byte at the end");
     if (std::none_of(s.begin(), s.end(), [](char c) { return qv::isLeadByte(c); }))
         check(h == s, "ASCII text stays");
     check(qv::numberOfText(s) == qv::numberOfText(h), "number reads the half-width text");
@@ -178,8 +183,7 @@ void checkSplit(const std::string& s, const std::string& separator, Splitter spl
         s.size() >= separator.size() &&
         s.compare(s.size() - separator.size(), separator.size(), separator) == 0 &&
         (!characterWise || characterStarts(s)[s.size() - separator.size()]);
-    const std::string expected =
-        endsInSeparator ? s.substr(0, s.size() - separator.size()) : s;
+    const std::string expected = endsInSeparator ? s.substr(0, s.size() - separator.size()) : s;
     check(joined == expected, "pieces joined give the text minus a final separator");
     check(!s.empty() || pieces.empty(), "empty text gives no pieces");
 }

@@ -9,7 +9,7 @@ source "$here/xvfb.sh"
 outdir="${1:-$QV_ROOT/out}"
 mkdir -p "$outdir"
 start_xvfb
-"$QV_WINE" "$QV_RUN_BUILD/quorvane.exe" &
+"$QV_WINE" "$QV_RUN_BUILD/quorvane.exe" >/dev/null 2>&1 </dev/null &
 prog=$!
 cleanup() { kill "$prog" 2>/dev/null || true; wineserver -k 2>/dev/null || true; stop_xvfb; }
 trap cleanup EXIT

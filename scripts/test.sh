@@ -18,7 +18,10 @@ subdirs("$(basename "$QV_RUN_BUILD")")
 EOT
 
 start_xvfb
-wineserver -p
+# A persistent Wine server for the whole run, and Wine's own services started
+# now, detached from CTest's output pipes (which they would otherwise hold open).
+wineserver -p >/dev/null 2>&1
+"$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
 set +e
 ctest --test-dir build --output-on-failure -j2 "$@"

@@ -1,0 +1,132 @@
+// Path helpers on the real file system under Wine.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "main/paths_win.h"
+#include "support/tempdir_win.h"
+
+using qvtest::TempDir;
+using qvtest::readFile;
+using qvtest::writeFile;
+
+TEST(FileNameOf, TakesTheLastComponentApart) {
+    struct Case {
+        const char* path;
+        const char* withExt;
+        const char* withoutExt;
+        const char* ext;
+    } cases[] = {
+        {"C:\\a\\report.txt", "report.txt", "report", ".txt"},
+        {"C:\\a\\archive.tar.gz", "archive.tar.gz", "archive.tar", ".gz"},
+        {"C:\\a\\folder\\", "", "", ""},
+        {"C:\\a\\.config", ".config", "", ".config"},
+        {"C:\\a\\README", "README", "README", ""},
+        {"C:\\a.b\\noext", "noext", "noext", ""},
+        {"file.txt", "file.txt", "file", ".txt"},
+        {"C:\\中文\\张三（全）.txt", "张三（全）.txt", "张三（全）", ".txt"},
+        // The trail byte of this double-byte character is 0x5C, the backslash.
+        {"C:\\a\\\x95\x5C.txt", "\x95\x5C.txt", "\x95\x5C", ".txt"},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.path);
+        EXPECT_EQ(qv::fileNameOf(c.path, true), c.withExt);
+        EXPECT_EQ(qv::fileNameOf(c.path, false), c.withoutExt);
+        EXPECT_EQ(qv::extensionOf(qv::fileNameOf(c.path, true)), c.ext);
+    }
+}
+
+TEST(ToWide936, ConvertsFromCodePage936WhateverTheSystemCodePage) {
+    EXPECT_EQ(qv::toWide936(""), L"");
+    EXPECT_EQ(qv::toWide936("abc"), L"abc");
+    EXPECT_EQ(qv::toWide936("\xD5\xC5\xC8\xFD"), L"\u5F20\u4E09");  // 张三
+    EXPECT_EQ(qv::toWide936("C:\\\xD6\xD0\\x"), L"C:\\\u4E2D\\x");
+}
+
+TEST(PathTests, AnswerForFilesFoldersAndMissingPaths) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "file.txt"));
+    ASSERT_TRUE(qvtest::makeDirs(dir / "empty"));
+    ASSERT_TRUE(writeFile(dir / "full\\inner.txt"));
+    ASSERT_TRUE(qvtest::makeDirs(dir / "full2\\sub"));
+    ASSERT_TRUE(qvtest::makeDirs(dir / "中文目录"));
+
+    struct Case {
+        std::string path;
+        bool exists, directory, empty, plain;
+    } cases[] = {
+        {dir / "file.txt", true, false, false, false},
+        {dir / "empty", true, true, true, true},
+        {dir / "empty\\", true, true, true, true},
+        {dir / "full", true, true, false, true},
+        {dir / "full2", true, true, false, true},
+        {dir / "中文目录", true, true, true, true},
+        {dir / "missing", false, false, false, false},
+        {dir / "missing\\deeper", false, false, false, false},
+        {"", false, false, false, false},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.path);
+        EXPECT_EQ(qv::pathExists(c.path), c.exists);
+        EXPECT_EQ(qv::isDirectory(c.path), c.directory);
+        EXPECT_EQ(qv::isDirectoryEmpty(c.path), c.empty);
+        EXPECT_EQ(qv::isPlainDirectory(c.path), c.plain);
+    }
+}
+
+TEST(PathTests, ADirectoryWithFurtherAttributesIsADirectoryButNotAPlainOne) {
+    TempDir dir;
+    for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_SYSTEM}) {
+        SCOPED_TRACE(testing::Message() << "attribute " << attribute);
+        std::string path = dir / ("d" + std::to_string(attribute));
+        ASSERT_TRUE(qvtest::makeDirs(path));
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attribute | FILE_ATTRIBUTE_DIRECTORY));
+        DWORD got = GetFileAttributesA(path.c_str());
+        if (!(got & attribute)) {
+            // This file system keeps no such attribute (no extended attributes).
+            continue;
+        }
+        EXPECT_TRUE(qv::isDirectory(path));
+        EXPECT_FALSE(qv::isPlainDirectory(path));
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    }
+}
+
+TEST(PlainMove, MovesButNeverReplaces) {
+    TempDir dir;
+    writeFile(dir / "a.txt", "A");
+    writeFile(dir / "b.txt", "B");
+    writeFile(dir / "c.txt", "C");
+    qvtest::makeDirs(dir / "sub");
+
+    qv::moveFile(dir / "a.txt", dir / "b.txt");  // onto an existing file: nothing happens
+    EXPECT_EQ(readFile(dir / "a.txt"), "A");
+    EXPECT_EQ(readFile(dir / "b.txt"), "B");
+
+    qv::moveFile(dir / "a.txt", dir / "sub\\张三.txt");
+    EXPECT_EQ(readFile(dir / "a.txt"), "<missing>");
+    EXPECT_EQ(readFile(dir / "sub\\张三.txt"), "A");
+
+    qv::moveFile(dir / "c.txt", dir / "nowhere\\c.txt");  // into a missing folder
+    EXPECT_EQ(readFile(dir / "c.txt"), "C");
+    qv::moveFile(dir / "gone.txt", dir / "x.txt");  // out of a missing source
+    EXPECT_FALSE(qv::pathExists(dir / "x.txt"));
+
+    EXPECT_FALSE(qv::tryMoveFile(dir / "b.txt", dir / "sub\\张三.txt"));
+    EXPECT_TRUE(qv::tryMoveFile(dir / "sub", dir / "moved"));  // a folder, same volume
+    EXPECT_EQ(readFile(dir / "moved\\张三.txt"), "A");
+}
+
+TEST(PlainCopy, ReplacesOnlyWhenAskedTo) {
+    TempDir dir;
+    writeFile(dir / "a.txt", "A");
+    writeFile(dir / "b.txt", "B");
+    qv::copyFile(dir / "a.txt", dir / "b.txt", true);
+    EXPECT_EQ(readFile(dir / "b.txt"), "B");
+    qv::copyFile(dir / "a.txt", dir / "b.txt", false);
+    EXPECT_EQ(readFile(dir / "b.txt"), "A");
+    qv::copyFile(dir / "a.txt", dir / "新.txt", true);
+    EXPECT_EQ(readFile(dir / "新.txt"), "A");
+    EXPECT_EQ(readFile(dir / "a.txt"), "A");
+}
