@@ -44,25 +44,43 @@ std::string directoryPrefix(const std::string& directory) {
 
 void walkInto(const std::string& prefix, const TextList& pieces, TextList& result, bool fullPaths,
               bool recursive) {
+    // Subdirectories of this directory, in enumeration order. A "*.*" piece
+    // enumerates every entry, so its pass collects them too and saves a second
+    // pass over the directory.
+    TextList subdirectories;
+    bool haveSubdirectories = !recursive;
     for (const std::string& piece : pieces) {
         if (piece.empty()) continue;  // an empty pattern matches nothing
+        const bool collect = !haveSubdirectories && piece == "*.*";
         FindScope find(prefix + piece);
         if (!find.valid()) continue;
         do {
-            if (isDirectoryEntry(find.entry())) continue;
-            result.push_back(fullPaths ? prefix + find.entry().cFileName
-                                       : std::string(find.entry().cFileName));
+            const WIN32_FIND_DATAA& e = find.entry();
+            if (isDirectoryEntry(e)) {
+                if (collect && !isDotEntry(e.cFileName)) subdirectories.emplace_back(e.cFileName);
+                continue;
+            }
+            result.push_back(fullPaths ? prefix + e.cFileName : std::string(e.cFileName));
             pumpMessagesIfDue();
         } while (find.next());
+        if (collect) haveSubdirectories = true;
     }
     if (!recursive) return;
-    FindScope find(prefix + "*.*");
-    if (!find.valid()) return;
-    do {
-        if (!isDirectoryEntry(find.entry()) || isDotEntry(find.entry().cFileName)) continue;
-        walkInto(prefix + find.entry().cFileName + '\\', pieces, result, fullPaths, true);
+    if (!haveSubdirectories) {
+        FindScope find(prefix + "*.*");
+        if (find.valid()) {
+            do {
+                const WIN32_FIND_DATAA& e = find.entry();
+                if (isDirectoryEntry(e) && !isDotEntry(e.cFileName)) {
+                    subdirectories.emplace_back(e.cFileName);
+                }
+            } while (find.next());
+        }
+    }
+    for (const std::string& name : subdirectories) {
+        walkInto(prefix + name + '\\', pieces, result, fullPaths, true);
         pumpMessagesIfDue();
-    } while (find.next());
+    }
 }
 
 }  // namespace

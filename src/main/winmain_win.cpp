@@ -1,10 +1,27 @@
-// Start-up: the main window and the message loop.
+// Start-up: the shared state, the exit routine, the main window and the
+// message loop.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
+#include <cstdlib>
+
+#include "main/app_state_win.h"
 #include "main/main_window_win.h"
 
+namespace {
+
+// Runs when the program ends. The memory module and the worker pool are
+// released here once they exist; neither is stopped or unloaded, the process ends.
+void exitRoutine() {}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    qv::appState();  // the initial list and the handed path list, both empty
+    std::atexit(exitRoutine);
+
+    CoInitialize(nullptr);  // the shell's folder browser wants COM
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
 

@@ -1,0 +1,58 @@
+#include "main/ui_win.h"
+
+namespace qv {
+
+std::string windowText(HWND hwnd) {
+    int n = GetWindowTextLengthA(hwnd);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    int got = GetWindowTextA(hwnd, &text[0], n + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+int listBoxCount(HWND listBox) {
+    LRESULT n = SendMessageA(listBox, LB_GETCOUNT, 0, 0);
+    return n == LB_ERR ? 0 : static_cast<int>(n);
+}
+
+std::string listBoxItem(HWND listBox, int index) {
+    LRESULT n = SendMessageA(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == LB_ERR || n <= 0) return std::string();
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    LRESULT got = SendMessageA(listBox, LB_GETTEXT, static_cast<WPARAM>(index),
+                               reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
+    return text;
+}
+
+TextList listBoxItems(HWND listBox) {
+    TextList items;
+    int n = listBoxCount(listBox);
+    items.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) items.push_back(listBoxItem(listBox, i));
+    return items;
+}
+
+void listBoxReplace(HWND listBox, const TextList& items) {
+    SendMessageA(listBox, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
+    size_t bytes = 0;
+    for (const std::string& s : items) bytes += s.size() + 1;
+    SendMessageA(listBox, LB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
+    for (const std::string& s : items) {
+        SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    SendMessageA(listBox, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(listBox, nullptr, TRUE);
+}
+
+HWND createControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
+                   int width, int height, int id, DWORD exStyle) {
+    return CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
+                           height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)),
+                           nullptr);
+}
+
+}  // namespace qv

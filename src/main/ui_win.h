@@ -1,0 +1,29 @@
+// One-line helpers over Win32 controls, shared by the program's windows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "common/text936.h"
+
+namespace qv {
+
+// The window's text as code-page-936 bytes.
+std::string windowText(HWND hwnd);
+inline void setWindowText(HWND hwnd, const std::string& text) { SetWindowTextA(hwnd, text.c_str()); }
+
+// List box items.
+int listBoxCount(HWND listBox);
+std::string listBoxItem(HWND listBox, int index);
+TextList listBoxItems(HWND listBox);
+// Replaces every item, without redrawing item by item.
+void listBoxReplace(HWND listBox, const TextList& items);
+
+inline bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// Creates a child control at a place given in client pixels.
+HWND createControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
+                   int width, int height, int id, DWORD exStyle = 0);
+
+}  // namespace qv

@@ -1,0 +1,372 @@
+// The main window under Wine: drops, the listing commands, the caption, the
+// status bar and the save directory, driven through real window messages.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "main/app_state_win.h"
+#include "main/main_window_win.h"
+#include "main/ui_win.h"
+#include "main/walker_win.h"
+#include "support/tempdir_win.h"
+
+using qv::MainWindow;
+using qv::TextList;
+using qvtest::TempDir;
+using qvtest::writeFile;
+
+namespace {
+
+// Records every text that part 1 of the status bar shows, read by a timer
+// while the window processes events (as it does during a status message).
+class StatusRecorder {
+public:
+    explicit StatusRecorder(HWND statusBar) {
+        current_ = this;
+        bar_ = statusBar;
+        timer_ = SetTimer(nullptr, 0, 5, &StatusRecorder::onTimer);
+    }
+    ~StatusRecorder() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    const TextList& seen() const { return seen_; }
+    std::string last() const { return seen_.empty() ? std::string() : seen_.back(); }
+
+private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+        if (!current_) return;
+        char text[512] = {};
+        SendMessageA(current_->bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        if (text[0] && (current_->seen_.empty() || current_->seen_.back() != text)) {
+            current_->seen_.push_back(text);
+        }
+    }
+    static StatusRecorder* current_;
+    HWND bar_;
+    UINT_PTR timer_;
+    TextList seen_;
+};
+StatusRecorder* StatusRecorder::current_ = nullptr;
+
+// A real HDROP as the shell hands it over, ANSI paths.
+HDROP makeDrop(const TextList& paths) {
+    size_t bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& p : paths) bytes += p.size() + 1;
+    HGLOBAL mem = GlobalAlloc(GHND, bytes);
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = FALSE;
+    char* out = reinterpret_cast<char*>(df) + sizeof(DROPFILES);
+    for (const std::string& p : paths) {
+        memcpy(out, p.c_str(), p.size() + 1);
+        out += p.size() + 1;
+    }
+    *out = '\0';
+    GlobalUnlock(mem);
+    return static_cast<HDROP>(mem);
+}
+
+TextList sorted(TextList list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qv::appState() = qv::AppState();
+        MainWindow::setStatusDurationMs(60);
+        ASSERT_TRUE(window_.create(GetModuleHandleA(nullptr), false));
+        ShowWindow(window_.hwnd(), SW_SHOWNOACTIVATE);
+        qv::pumpMessages();
+    }
+    void TearDown() override {
+        DestroyWindow(window_.hwnd());
+        qv::pumpMessages();
+        MainWindow::setStatusDurationMs(2000);
+    }
+
+    HWND control(int id) { return window_.control(id); }
+    void click(int id) { SendMessageA(control(id), BM_CLICK, 0, 0); }
+    // Clicks a button and returns the status message that the command showed.
+    std::string clickAndReadStatus(int id) {
+        StatusRecorder recorder(control(qv::kId状态条1));
+        click(id);
+        return recorder.last();
+    }
+    std::string caption() { return qv::windowText(window_.hwnd()); }
+    TextList items() { return window_.pathList(); }
+    void select(int index) {
+        SendMessageA(control(qv::kId文件列表框), LB_SETCURSEL, index, 0);
+        SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control(qv::kId文件列表框)));
+    }
+
+    MainWindow window_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsWithItsCaptionControlsAndSaveDirectory) {
+    EXPECT_EQ(caption(), "Quorvane   [请先将文件or文件夹拖放到框内进行读取]");
+    RECT r;
+    GetWindowRect(window_.hwnd(), &r);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 631);
+    EXPECT_EQ(r.bottom - r.top, 442);
+    struct Expect {
+        int id;
+        const char* text;
+    } texts[] = {
+        {qv::kId提示标签, "操作功能是针对此框内（被选中）显示的路径"},
+        {qv::kId枚举目录按钮, "枚举下级目录"},
+        {qv::kId枚举全目录按钮, "枚举下级目录(全）"},
+        {qv::kId指定遍历按钮, "指定遍历目录："},
+        {qv::kId初始按钮, "返回初始目录"},
+        {qv::kId添加按钮, "＋"},
+        {qv::kId清空按钮, "×"},
+        {qv::kId上级目录按钮, "返回上级目录"},
+        {qv::kId遍历子目录选择, "↑包含子目录"},
+        {qv::kId遍历目录按钮, "遍历目录文件"},
+        {qv::kId遍历全目录按钮, "遍历目录文件(全）"},
+        {qv::kId遍历排列选择, "↑按字母排列"},
+        {qv::kId储存按钮, "←储存目录"},
+        {qv::kId指定后缀框, ""},
+    };
+    for (const Expect& e : texts) {
+        SCOPED_TRACE(e.text);
+        ASSERT_NE(control(e.id), nullptr);
+        EXPECT_EQ(qv::windowText(control(e.id)), e.text);
+    }
+    char part0[64] = {};
+    SendMessageA(control(qv::kId状态条1), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(part0));
+    EXPECT_STREQ(part0, "目前操作状态：");
+    std::string save = window_.saveDirectory();
+    EXPECT_EQ(save, MainWindow::desktopDirectory());
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(save.back(), '\\');
+    EXPECT_EQ(qv::listBoxCount(control(qv::kId文件列表框)), 0);
+}
+
+TEST_F(MainWindowTest, DropFillsTheListAndTheTargetPath) {
+    TempDir dir;
+    writeFile(dir / "一.txt");
+    writeFile(dir / "b.txt");
+
+    SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(makeDrop({dir / "一.txt"})), 0);
+    EXPECT_EQ(items(), TextList{dir / "一.txt"});
+    EXPECT_EQ(window_.targetPath(), dir / "一.txt");
+    // A file is no directory for the directory commands.
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标路径并非目录");
+    EXPECT_EQ(items(), TextList{dir / "一.txt"});
+
+    SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(makeDrop({dir.path(), dir / "b.txt"})), 0);
+    EXPECT_EQ(items(), (TextList{dir.path(), dir / "b.txt"}));
+    EXPECT_EQ(window_.targetPath(), dir / "一.txt");  // several items keep the target
+    EXPECT_EQ(qv::appState().initialList, (TextList{dir.path(), dir / "b.txt"}));
+
+    // The drop text itself: empty pieces between separators stay, a trailing one goes.
+    window_.on拖放对象_文件FilesDropped("C:\\a\r\n\r\nC:\\b\r\n");
+    EXPECT_EQ(items(), (TextList{"C:\\a", "", "C:\\b"}));
+    window_.on拖放对象_文件FilesDropped("C:\\only\r\n");
+    EXPECT_EQ(items(), TextList{"C:\\only"});
+    EXPECT_EQ(window_.targetPath(), "C:\\only");
+    // Neither a drop nor a selection touches the caption.
+    EXPECT_EQ(caption(), "Quorvane   [请先将文件or文件夹拖放到框内进行读取]");
+}
+
+TEST_F(MainWindowTest, ListingCommandsFillTheListCaptionAndStatus) {
+    TempDir dir;
+    writeFile(dir / "b.txt");
+    writeFile(dir / "A.zip");
+    writeFile(dir / "noext");
+    writeFile(dir / "sub\\c.txt");
+    writeFile(dir / "sub\\deep\\d.TXT");
+    qvtest::makeDirs(dir / "empty");
+    window_.setTargetPath(dir.path());
+
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：3");
+    EXPECT_EQ(sorted(items()), (TextList{dir / "A.zip", dir / "b.txt", dir / "noext"}));
+    EXPECT_EQ(caption(), "Quorvane   [total：3]");
+
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历全目录按钮), "目标目录全文件遍历完毕，total：5");
+    EXPECT_EQ(caption(), "Quorvane   [total：5]");
+
+    // Sorted by letter: byte order over the whole list.
+    SendMessageA(control(qv::kId遍历排列选择), BM_CLICK, 0, 0);
+    EXPECT_TRUE(qv::appState().sortByLetter);
+    click(qv::kId遍历全目录按钮);
+    EXPECT_EQ(items(), (TextList{dir / "A.zip", dir / "b.txt", dir / "noext", dir / "sub\\c.txt",
+                                 dir / "sub\\deep\\d.TXT"}));
+    SendMessageA(control(qv::kId遍历排列选择), BM_CLICK, 0, 0);
+    EXPECT_FALSE(qv::appState().sortByLetter);
+
+    EXPECT_EQ(clickAndReadStatus(qv::kId指定遍历按钮), "在进行指定遍历前请添加指定后缀");
+    qv::setWindowText(control(qv::kId指定后缀框), "*.txt");
+    EXPECT_EQ(clickAndReadStatus(qv::kId指定遍历按钮), "指定后缀文件遍历完毕，total：1");
+    EXPECT_EQ(items(), TextList{dir / "b.txt"});
+    SendMessageA(control(qv::kId遍历子目录选择), BM_CLICK, 0, 0);
+    EXPECT_EQ(clickAndReadStatus(qv::kId指定遍历按钮), "指定后缀文件遍历完毕，total：3");
+    // The check box does not make the one-level walk recursive.
+    click(qv::kId遍历目录按钮);
+    EXPECT_EQ(items().size(), 3u);
+
+    EXPECT_EQ(clickAndReadStatus(qv::kId枚举目录按钮), "目标子目录枚举完毕，total：2");
+    EXPECT_EQ(sorted(items()), (TextList{dir / "empty", dir / "sub"}));
+    EXPECT_EQ(clickAndReadStatus(qv::kId枚举全目录按钮), "所有子目录枚举完毕，total：3");
+    EXPECT_EQ(caption(), "Quorvane   [total：3]");
+
+    EXPECT_EQ(clickAndReadStatus(qv::kId清空按钮), "已清空当前遍历指定后缀");
+    EXPECT_EQ(window_.suffixFilter(), "");
+
+    // An empty directory empties the list and counts 0.
+    window_.setTargetPath(dir / "empty");
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：0");
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(caption(), "Quorvane   [total：0]");
+}
+
+TEST_F(MainWindowTest, DirectoryCommandsRefuseWhatIsNoDirectory) {
+    TempDir dir;
+    writeFile(dir / "file.txt");
+    const int commands[] = {qv::kId遍历目录按钮, qv::kId遍历全目录按钮, qv::kId指定遍历按钮,
+                            qv::kId枚举目录按钮, qv::kId枚举全目录按钮};
+    const std::string targets[] = {"操作功能是针对此框内（被选中）显示的路径", dir / "file.txt",
+                                   dir / "missing"};
+    window_.on拖放对象_文件FilesDropped("kept\r\n");
+    qv::setWindowText(control(qv::kId指定后缀框), "*.*");
+    for (const std::string& target : targets) {
+        for (int id : commands) {
+            SCOPED_TRACE(testing::Message() << target << " / " << id);
+            window_.setTargetPath(target);
+            EXPECT_EQ(clickAndReadStatus(id), "目标路径并非目录");
+            EXPECT_EQ(items(), TextList{"kept"});
+            EXPECT_EQ(caption(), "Quorvane   [请先将文件or文件夹拖放到框内进行读取]");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, SelectingAndDoubleClickingAnItem) {
+    TempDir dir;
+    qvtest::makeDirs(dir / "folder\\inner");
+    window_.on拖放对象_文件FilesDropped(dir / "folder" + "\r\n" + dir.path() + "\r\n");
+    // A double click with nothing selected does nothing.
+    SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(control(qv::kId文件列表框)));
+    EXPECT_EQ(items().size(), 2u);
+
+    select(0);
+    EXPECT_EQ(window_.targetPath(), dir / "folder");
+    SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(control(qv::kId文件列表框)));
+    EXPECT_EQ(items(), TextList{dir / "folder\\inner"});
+    EXPECT_EQ(caption(), "Quorvane   [total：1]");
+}
+
+TEST_F(MainWindowTest, ParentDirectoryClimbsToTheDriveAndThenTheRoot) {
+    struct Case {
+        const char* path;
+        const char* parent;
+    } cases[] = {
+        {"C:\\a\\b", "C:\\a"}, {"C:\\a\\b\\", "C:\\a"}, {"C:\\a", "C:"},
+        {"C:\\", ""},          {"C:", ""},              {"", ""},
+        // The trail byte of this character is 0x5C and no separator.
+        {"C:\\a\\\x95\x5C", "C:\\a"},
+        {"C:\\\x95\x5C\\b", "C:\\\x95\x5C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MainWindow::parentPath(c.path), c.parent);
+    }
+
+    TempDir dir;
+    qvtest::makeDirs(dir / "a\\b\\c");
+    qvtest::makeDirs(dir / "a\\b2");
+    window_.setTargetPath(dir / "a\\b\\c");
+    EXPECT_EQ(clickAndReadStatus(qv::kId上级目录按钮), "返回完毕，total：1");
+    EXPECT_EQ(window_.targetPath(), dir / "a\\b");
+    EXPECT_EQ(items(), TextList{dir / "a\\b\\c"});
+    click(qv::kId上级目录按钮);
+    EXPECT_EQ(window_.targetPath(), dir / "a");
+    EXPECT_EQ(sorted(items()), (TextList{dir / "a\\b", dir / "a\\b2"}));
+    EXPECT_EQ(caption(), "Quorvane   [total：2]");
+
+    // Up to the drive, then the drive's root with an empty target path.
+    window_.setTargetPath("Z:\\tmp");
+    click(qv::kId上级目录按钮);
+    EXPECT_EQ(window_.targetPath(), "Z:");
+    click(qv::kId上级目录按钮);
+    EXPECT_EQ(window_.targetPath(), "");
+    TextList root = items();
+    EXPECT_FALSE(root.empty());
+    for (const std::string& item : root) EXPECT_EQ(item.substr(0, 1), "\\");
+}
+
+TEST_F(MainWindowTest, BackToTheInitialList) {
+    EXPECT_EQ(clickAndReadStatus(qv::kId初始按钮), "已返回到初始目录");
+    EXPECT_TRUE(items().empty());  // nothing dropped yet
+
+    TempDir dir;
+    qvtest::makeDirs(dir / "sub");
+    window_.on拖放对象_文件FilesDropped(dir.path() + "\r\n");
+    click(qv::kId枚举目录按钮);
+    EXPECT_EQ(items(), TextList{dir / "sub"});
+    click(qv::kId初始按钮);
+    EXPECT_EQ(items(), TextList{dir.path()});
+    EXPECT_EQ(caption(), "Quorvane   [total：1]");  // the caption keeps its count form
+}
+
+TEST_F(MainWindowTest, SaveDirectoryIsNeverEmptyAndEndsInABackslash) {
+    HWND box = control(qv::kId保存路径框);
+    const std::string desktop = MainWindow::desktopDirectory();
+    struct Case {
+        std::string typed, shown;
+    } cases[] = {
+        {"", desktop},
+        {"D:\\data", "D:\\data\\"},
+        {"D:\\data\\", "D:\\data\\"},
+        {"D:\\中文", "D:\\中文\\"},
+        {"D:\\\x95\x5C", "D:\\\x95\x5C\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        qv::setWindowText(box, c.typed);  // raises the text-changed event as typing does
+        EXPECT_EQ(window_.saveDirectory(), c.shown);
+    }
+}
+
+// During a walk and during a status message the window answers, and a command
+// started meanwhile runs to its end without disturbing the running one.
+TEST_F(MainWindowTest, ACommandStartedDuringAnotherRunsNestedWithoutDisturbingIt) {
+    TempDir dir;
+    for (int i = 0; i < 400; ++i) writeFile(dir / ("outer\\f" + std::to_string(i) + ".txt"));
+    qvtest::makeDirs(dir / "outer\\only");
+    window_.setTargetPath(dir / "outer");
+    MainWindow::setStatusDurationMs(300);
+
+    StatusRecorder recorder(control(qv::kId状态条1));
+    Sleep(20);  // the walk's first entry is then due for processing events
+    // The click arrives while the walk runs: it lists the subdirectories.
+    PostMessageA(control(qv::kId枚举目录按钮), BM_CLICK, 0, 0);
+    click(qv::kId遍历目录按钮);
+
+    // The outer walk finished with all its files, after the nested listing.
+    EXPECT_EQ(items().size(), 400u);
+    EXPECT_EQ(caption(), "Quorvane   [total：400]");
+    const TextList& seen = recorder.seen();
+    auto nested = std::find(seen.begin(), seen.end(), "目标子目录枚举完毕，total：1");
+    ASSERT_NE(nested, seen.end());
+    EXPECT_EQ(seen.back(), "目标目录文件遍历完毕，total：400");
+    EXPECT_LT(nested - seen.begin(), static_cast<long>(seen.size()) - 1);
+    // The status part is empty again after the message.
+    char text[128] = {};
+    SendMessageA(control(qv::kId状态条1), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "");
+}

@@ -1,0 +1,191 @@
+#include "support/dialog_answer_win.h"
+
+#include <cstring>
+
+namespace qvtest {
+
+namespace {
+
+constexpr DWORD kPollMs = 15;
+constexpr UINT kSendTimeoutMs = 2000;
+constexpr int kMessageTextId = 0xFFFF;
+
+std::string classOf(HWND hwnd) {
+    char buffer[64] = {};
+    int n = GetClassNameA(hwnd, buffer, sizeof(buffer));
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+bool isClass(HWND hwnd, const char* name) { return lstrcmpiA(classOf(hwnd).c_str(), name) == 0; }
+
+struct Search {
+    const std::optional<std::string>* caption;
+    HWND skip;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != GetCurrentProcessId() || hwnd == search->skip || !IsWindowVisible(hwnd) ||
+        !isClass(hwnd, "#32770")) {
+        return TRUE;
+    }
+    if (*search->caption && windowTextOf(hwnd) != **search->caption) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+BOOL CALLBACK collectChild(HWND child, LPARAM param) {
+    auto* seen = reinterpret_cast<SeenDialog*>(param);
+    if (GetParent(child) != seen->hwnd) return TRUE;  // controls of the box itself only
+    const int id = GetDlgCtrlID(child);
+    if (isClass(child, "Button")) {
+        seen->buttons.emplace_back(id, windowTextOf(child));
+    } else if (isClass(child, "Static")) {
+        std::string text = windowTextOf(child);
+        if (!text.empty()) seen->staticTexts.push_back(text);
+    } else if (isClass(child, "Edit") && !seen->hasEdit) {
+        seen->hasEdit = true;
+        seen->editId = id;
+        seen->editText = windowTextOf(child);
+    }
+    return TRUE;
+}
+
+HWND focusOf(HWND dialog) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+        (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus))) {
+        return info.hwndFocus;
+    }
+    return dialog;
+}
+
+void answer(const SeenDialog& seen, const Answer& a) {
+    HWND dialog = seen.hwnd;
+    if (a.typed && seen.hasEdit) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(GetDlgItem(dialog, seen.editId), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(a.typed->c_str()), SMTO_NORMAL,
+                            kSendTimeoutMs, &ignored);
+    }
+    switch (a.action) {
+        case Answer::Action::Button: {
+            HWND button = GetDlgItem(dialog, a.value);
+            if (button) {
+                PostMessageA(button, BM_CLICK, 0, 0);
+            } else {
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(a.value, BN_CLICKED), 0);
+            }
+            break;
+        }
+        case Answer::Action::Key: {
+            HWND target = focusOf(dialog);
+            const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
+            PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(a.value),
+                         static_cast<LPARAM>(1 | (scan << 16)));
+            PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(a.value),
+                         static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
+            break;
+        }
+        case Answer::Action::Close:
+            PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case Answer::Action::Nothing:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string windowTextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
+        return {};
+    }
+    std::string buffer(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(),
+                             reinterpret_cast<LPARAM>(&buffer[0]), SMTO_NORMAL, kSendTimeoutMs,
+                             &copied)) {
+        return {};
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+DialogAnswerer::DialogAnswerer(Answer answer, std::optional<std::string> caption, DWORD waitMs)
+    : DialogAnswerer(std::vector<DialogStep>{{std::move(answer), std::move(caption)}}, waitMs) {}
+
+DialogAnswerer::DialogAnswerer(std::vector<DialogStep> steps, DWORD waitMs)
+    : steps_(std::move(steps)), seen_(steps_.size()), waitMs_(waitMs) {
+    thread_ = CreateThread(nullptr, 0, threadMain, this, 0, nullptr);
+}
+
+DialogAnswerer::~DialogAnswerer() { finish(); }
+
+DWORD WINAPI DialogAnswerer::threadMain(void* self) {
+    static_cast<DialogAnswerer*>(self)->run();
+    return 0;
+}
+
+void DialogAnswerer::run() {
+    HWND previous = nullptr;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        // A later step waits for a box that is not the one just answered.
+        Search search{&steps_[i].caption, previous, nullptr};
+        const DWORD start = GetTickCount();
+        for (;;) {
+            if (previous && !IsWindow(previous)) search.skip = nullptr;
+            EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
+            if (search.found || GetTickCount() - start >= waitMs_) break;
+            Sleep(kPollMs);
+        }
+        if (!search.found) return;
+
+        SeenDialog& seen = seen_[i];
+        seen.found = true;
+        seen.hwnd = search.found;
+        seen.owner = GetWindow(seen.hwnd, GW_OWNER);
+        seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
+        seen.caption = windowTextOf(seen.hwnd);
+        EnumChildWindows(seen.hwnd, collectChild, reinterpret_cast<LPARAM>(&seen));
+        HWND message = GetDlgItem(seen.hwnd, kMessageTextId);
+        if (message && isClass(message, "Static")) {
+            seen.text = windowTextOf(message);
+        } else if (!seen.staticTexts.empty()) {
+            seen.text = seen.staticTexts.front();
+        }
+        answer(seen, steps_[i].answer);
+        previous = seen.hwnd;
+    }
+}
+
+bool DialogAnswerer::finish() {
+    if (thread_) {
+        // The helper sends messages to the box, which this thread owns, so
+        // sent messages are handled while waiting; posted ones stay queued.
+        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_SENDMESSAGE) ==
+               WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    for (const SeenDialog& s : seen_) {
+        if (!s.found) return false;
+    }
+    return true;
+}
+
+const SeenDialog& DialogAnswerer::seen(size_t i) {
+    finish();
+    return seen_.at(i);
+}
+
+}  // namespace qvtest
