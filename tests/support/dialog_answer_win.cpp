@@ -119,7 +119,7 @@ std::string windowTextOf(HWND hwnd) {
 }
 
 DialogAnswerer::DialogAnswerer(Answer answer, std::optional<std::string> caption, DWORD waitMs)
-    : DialogAnswerer(std::vector<DialogStep>{{std::move(answer), std::move(caption)}}, waitMs) {}
+    : DialogAnswerer(std::vector<DialogStep>{{std::move(answer), std::move(caption), nullptr}}, waitMs) {}
 
 DialogAnswerer::DialogAnswerer(std::vector<DialogStep> steps, DWORD waitMs)
     : steps_(std::move(steps)), seen_(steps_.size()), waitMs_(waitMs) {
@@ -160,6 +160,7 @@ void DialogAnswerer::run() {
         } else if (!seen.staticTexts.empty()) {
             seen.text = seen.staticTexts.front();
         }
+        if (steps_[i].inspect) steps_[i].inspect(seen.hwnd);
         answer(seen, steps_[i].answer);
         previous = seen.hwnd;
     }

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,10 +63,13 @@ struct SeenDialog {
     std::string editText;        // the edit control's text before anything was typed
 };
 
-// One box to wait for: its caption (left out: any caption) and the answer.
+// One box to wait for: its caption (left out: any caption), the answer, and
+// optionally a look at the box itself, run on the helper thread before the
+// answer (the box's own thread is then inside the box's message loop).
 struct DialogStep {
     Answer answer;
     std::optional<std::string> caption;
+    std::function<void(HWND)> inspect;
 };
 
 class DialogAnswerer {
