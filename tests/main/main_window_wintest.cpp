@@ -11,6 +11,7 @@
 #include "main/main_window_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
+#include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
 
 using qv::MainWindow;
@@ -369,4 +370,52 @@ TEST_F(MainWindowTest, ACommandStartedDuringAnotherRunsNestedWithoutDisturbingIt
     char text[128] = {};
     SendMessageA(control(qv::kId状态条1), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "");
+}
+
+TEST_F(MainWindowTest, AddSuffixBuildsTheFilterFromTheEnteredWords) {
+    struct Case {
+        const char* typed;
+        const char* filter;
+    } cases[] = {
+        {"txt zip", "*.txt|*.zip"},
+        {"txt  zip", "*.txt|*.|*.zip"},
+        {".txt", "*..txt"},
+        {"txt ", "*.txt|*."},
+        {"中文", "*.中文"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        qvtest::DialogAnswerer answerer(qvtest::Answer::button(IDOK).afterTyping(c.typed),
+                                        std::string("Quorvane"));
+        click(qv::kId添加按钮);
+        ASSERT_TRUE(answerer.finish());
+        const qvtest::SeenDialog& seen = answerer.seen();
+        EXPECT_EQ(seen.owner, window_.hwnd());
+        EXPECT_EQ(seen.text,
+                  "输入你要进行遍历的文件后缀。若需要遍历多个后缀，则用空格隔开，例如：txt zip");
+        EXPECT_EQ(window_.suffixFilter(), c.filter);
+    }
+
+    // Cancel, Esc and an empty text keep the filter as it was.
+    const qvtest::Answer keep[] = {qvtest::Answer::button(IDCANCEL),
+                                   qvtest::Answer::key(VK_ESCAPE),
+                                   qvtest::Answer::button(IDOK).afterTyping("")};
+    for (const qvtest::Answer& answer : keep) {
+        qvtest::DialogAnswerer answerer(answer, std::string("Quorvane"));
+        click(qv::kId添加按钮);
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(window_.suffixFilter(), "*.中文");
+    }
+}
+
+TEST_F(MainWindowTest, SuffixListingWithOverlappingPatternsCountsRepeats) {
+    TempDir dir;
+    writeFile(dir / "a.txt");
+    writeFile(dir / "noext");
+    writeFile(dir / "b.zip");
+    window_.setTargetPath(dir.path());
+    qv::setWindowText(control(qv::kId指定后缀框), "*.txt|*.TXT|*.zip");
+    EXPECT_EQ(clickAndReadStatus(qv::kId指定遍历按钮), "指定后缀文件遍历完毕，total：3");
+    EXPECT_EQ(sorted(items()), (TextList{dir / "a.txt", dir / "a.txt", dir / "b.zip"}));
+    EXPECT_EQ(caption(), "Quorvane   [total：3]");
 }

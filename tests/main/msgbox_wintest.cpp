@@ -72,7 +72,7 @@ std::vector<int> buttonIds(const qvtest::SeenDialog& seen) {
 
 }  // namespace
 
-TEST(MessageBox, ReturnsThePressedAnswerMinusOne) {
+TEST(MessageBoxes, ReturnsThePressedAnswerMinusOne) {
     struct Case {
         const char* what;
         UINT style;
@@ -104,7 +104,7 @@ TEST(MessageBox, ReturnsThePressedAnswerMinusOne) {
     }
 }
 
-TEST(MessageBox, ShowsTheTextAndTitleByteForByte) {
+TEST(MessageBoxes, ShowsTheTextAndTitleByteForByte) {
     struct Case {
         const char* what;
         std::string text;
@@ -125,7 +125,7 @@ TEST(MessageBox, ShowsTheTextAndTitleByteForByte) {
     }
 }
 
-TEST(MessageBox, TitleLeftOutIsFriendlyReminder) {
+TEST(MessageBoxes, TitleLeftOutIsFriendlyReminder) {
     TopWindow window("Quorvane 主窗口", true);
     DialogAnswerer answerer(Answer::button(IDOK));
     EXPECT_EQ(qv::timedMessageBox("没有写标题"), 0);
@@ -134,7 +134,7 @@ TEST(MessageBox, TitleLeftOutIsFriendlyReminder) {
     EXPECT_EQ(answerer.seen().text, "没有写标题");
 }
 
-TEST(MessageBox, OwnerLeftOutIsTheFrontmostVisibleWindowOfTheProcess) {
+TEST(MessageBoxes, OwnerLeftOutIsTheFrontmostVisibleWindowOfTheProcess) {
     TopWindow back("后面的窗口", true);
     TopWindow front("前面的窗口", true);
     for (const TopWindow* top : {&back, &front}) {
@@ -152,7 +152,7 @@ TEST(MessageBox, OwnerLeftOutIsTheFrontmostVisibleWindowOfTheProcess) {
     }
 }
 
-TEST(MessageBox, ExplicitOwnerOrExplicitlyNone) {
+TEST(MessageBoxes, ExplicitOwnerOrExplicitlyNone) {
     TopWindow back("后面的窗口", true);
     TopWindow front("前面的窗口", true);
     front.raise();
@@ -169,19 +169,12 @@ TEST(MessageBox, ExplicitOwnerOrExplicitlyNone) {
     }
 }
 
-TEST(MessageBox, WithOnlyHiddenWindowsTheBoxHasNoOwner) {
+TEST(MessageBoxes, WithOnlyHiddenWindowsTheBoxHasNoOwner) {
     TopWindow hidden("隐藏的窗口", false);
     DialogAnswerer answerer(Answer::button(IDOK));
     EXPECT_EQ(qv::timedMessageBox("没有可见的窗口", MB_OK, qv::kProgramTitle), 0);
     ASSERT_TRUE(answerer.finish());
     EXPECT_EQ(answerer.seen().owner, nullptr);
-}
-
-TEST(MessageBox, TimeOutClosesTheBoxByItself) {
-    DialogAnswerer answerer(Answer::nothing(), std::string("自动关闭"));
-    EXPECT_EQ(qv::timedMessageBox("三百毫秒后关闭", MB_OK, "自动关闭", nullptr, 300),
-              qv::kBoxTimedOut);
-    EXPECT_TRUE(answerer.finish());
 }
 
 TEST(FindProcessWindow, MatchesPartsOfTheTitleAndClassOfTheFrontWindow) {

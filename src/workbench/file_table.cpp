@@ -1,0 +1,132 @@
+#include "workbench/file_table.h"
+
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+const std::string& emptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+// The part of the path title after the row count.
+std::string pathTitleWith(std::string_view count) {
+    std::string title = "路径[";
+    title.append(count);
+    title += "]  Ps：文件名不能包含\\ / : * ? \" < > |";
+    return title;
+}
+
+}  // namespace
+
+const std::string& FileTable::cellText(int row, int column) const {
+    if (!inside(row) || column < 0 || column >= kFileColumnCount) return emptyText();
+    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+}
+
+void FileTable::setCellText(int row, int column, std::string text) {
+    if (!inside(row) || column < 0 || column >= kFileColumnCount) return;
+    rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::move(text);
+}
+
+const std::string& FileTable::loadedExtension(int row) const {
+    if (!inside(row)) return emptyText();
+    return rows_[static_cast<size_t>(row)].loadedExtension;
+}
+
+std::string FileTable::sourceFile(int row) const {
+    if (!inside(row)) return std::string();
+    const FileRow& r = rows_[static_cast<size_t>(row)];
+    return r.cells[kPathColumn] + r.cells[kNameColumn] + r.loadedExtension;
+}
+
+void FileTable::setSelectedRow(int row) { selected_ = inside(row) ? row : -1; }
+
+int FileTable::insertRow(int row, FileRow texts) {
+    if (row < 0) row = 0;
+    if (row > rowCount()) row = rowCount();
+    rows_.insert(rows_.begin() + row, std::move(texts));
+    if (selected_ >= row) ++selected_;
+    return row;
+}
+
+void FileTable::deleteRow(int row) {
+    if (!inside(row)) return;
+    rows_.erase(rows_.begin() + row);
+    if (selected_ == row) {
+        selected_ = -1;
+    } else if (selected_ > row) {
+        --selected_;
+    }
+}
+
+void FileTable::deleteAllRows() {
+    rows_.clear();
+    selected_ = -1;
+}
+
+bool FileTable::reorderRows(const std::vector<int>& order) {
+    if (order.size() != rows_.size()) return false;
+    std::vector<bool> seen(rows_.size(), false);
+    for (int from : order) {
+        if (!inside(from) || seen[static_cast<size_t>(from)]) return false;
+        seen[static_cast<size_t>(from)] = true;
+    }
+    std::vector<FileRow> moved;
+    moved.reserve(rows_.size());
+    for (int from : order) moved.push_back(std::move(rows_[static_cast<size_t>(from)]));
+    rows_ = std::move(moved);
+    return true;
+}
+
+std::string pathCellOf(std::string_view entry, bool plainDirectory) {
+    if (plainDirectory) return std::string(entry);
+    const int64_t lastBackslash = findLastText(entry, "\\");
+    if (lastBackslash < 0) return std::string();
+    return leftOf(entry, lastBackslash);
+}
+
+FileRow rowOfEntry(std::string_view entry, bool plainDirectory, std::string name,
+                   std::string extension) {
+    FileRow row;
+    row.cells[kPathColumn] = pathCellOf(entry, plainDirectory);
+    row.cells[kNewNameColumn] = name;
+    row.cells[kNameColumn] = std::move(name);
+    row.cells[kExtensionColumn] = extension;
+    row.loadedExtension = std::move(extension);
+    return row;
+}
+
+void loadTable(FileTable& table, const TextList& entries, const EntryInspector& inspector) {
+    table.deleteAllRows();
+    table.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        table.appendRow(rowOfEntry(entry, inspector.isPlainDirectory(entry),
+                                   inspector.nameOf(entry), inspector.extensionOf(entry)));
+    }
+}
+
+std::string workbenchCaption(std::string_view directory) {
+    std::string caption = "Quorvane   [Rename：";
+    caption.append(directory);
+    caption += "]";
+    return caption;
+}
+
+std::string pathColumnTitle(int rowCount) { return pathTitleWith(std::to_string(rowCount)); }
+
+std::string designPathColumnTitle() { return pathTitleWith(""); }
+
+std::optional<std::string> quantityDefault(long long rowCount) {
+    if (rowCount < 10) return std::nullopt;
+    if (rowCount < 100) return std::string("5");
+    if (rowCount < 1000) return std::string("10");
+    if (rowCount < 10000) return std::string("100");
+    if (rowCount < 100000) return std::string("1000");
+    if (rowCount < 1000000) return std::string("10000");
+    return std::nullopt;
+}
+
+}  // namespace qv
