@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "batch/batch_ops_win.h"
 #include "main/app_state_win.h"
 #include "main/inputbox_win.h"
 #include "main/paths_win.h"
@@ -419,8 +420,15 @@ void MainWindow::on清空按钮Click() {
 }
 
 void MainWindow::onMenuCommand(int id) {
-    // The batch operations and the secondary windows are wired in here as they land.
-    (void)id;
+    switch (id) {
+        case kMenu清除空白目录: clearEmptyDirectories(*this); return;
+        case kMenu批量移动: batchMove(*this); return;
+        case kMenu批量复制: batchCopy(*this); return;
+        case kMenu统一子目录: unifySubdirectories(*this); return;
+        default:
+            // The workbench and the filter window are opened here once they exist.
+            return;
+    }
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "workbench/table_sort.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -8,157 +9,151 @@ namespace qv {
 namespace {
 
 // ---- Order-statistics list ----------------------------------------------
-// A treap keyed by position: the value at a rank and an insertion before a
-// rank in expected O(log n) each. Priorities come from a fixed-seed generator,
-// so a sort does the same work every time.
+// The items placed so far, in rank order, cut into blocks of at most
+// kMaxBlock items; a Fenwick tree over the block sizes finds the block that
+// holds a rank. Reading the item at a rank costs O(log blocks), an insertion
+// O(log blocks + kMaxBlock) and, when a block splits, O(blocks). The items
+// carry their comparison data, so the binary search reads contiguous memory.
+template <typename Item>
 class RankList {
 public:
-    explicit RankList(size_t capacity) { nodes_.reserve(capacity); }
-
-    int size() const { return sizeOf(root_); }
-
-    // The value at 0-based rank (0 <= rank < size()).
-    int at(int rank) const {
-        int t = root_;
-        for (;;) {
-            const Node& node = nodes_[static_cast<size_t>(t)];
-            const int leftSize = sizeOf(node.left);
-            if (rank < leftSize) {
-                t = node.left;
-            } else if (rank == leftSize) {
-                return node.value;
-            } else {
-                rank -= leftSize + 1;
-                t = node.right;
-            }
-        }
+    explicit RankList(size_t capacity) {
+        blocks_.reserve(capacity / (kMaxBlock / 2) + 2);
+        blocks_.emplace_back();
+        rebuildCounts();
     }
 
-    // Inserts a value before the value now at 0-based rank (rank == size()
+    int size() const { return size_; }
+
+    // The item at 0-based rank (0 <= rank < size()).
+    const Item& at(int rank) const {
+        int offset = rank;
+        const size_t block = blockOf(offset);
+        return blocks_[block][static_cast<size_t>(offset)];
+    }
+
+    // Inserts an item before the item now at 0-based rank (rank == size()
     // appends).
-    void insert(int rank, int value) {
-        nodes_.push_back(Node{-1, -1, 1, nextPriority(), value});
-        const int fresh = static_cast<int>(nodes_.size()) - 1;
-        int front = -1, back = -1;
-        split(root_, rank, front, back);
-        root_ = merge(merge(front, fresh), back);
+    void insert(int rank, const Item& item) {
+        size_t block;
+        int offset = rank;
+        if (rank >= size_) {
+            block = blocks_.size() - 1;
+            offset = static_cast<int>(blocks_[block].size());
+        } else {
+            block = blockOf(offset);
+        }
+        std::vector<Item>& items = blocks_[block];
+        items.insert(items.begin() + offset, item);
+        ++size_;
+        if (items.size() > kMaxBlock) {
+            std::vector<Item> back(items.begin() + kMaxBlock / 2, items.end());
+            items.resize(kMaxBlock / 2);
+            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(back));
+            rebuildCounts();
+        } else {
+            for (size_t i = block + 1; i < counts_.size(); i += i & (~i + 1)) ++counts_[i];
+        }
     }
 
-    // All values in rank order.
-    std::vector<int> values() const {
-        std::vector<int> out;
-        out.reserve(nodes_.size());
-        std::vector<int> stack;
-        int t = root_;
-        while (t >= 0 || !stack.empty()) {
-            while (t >= 0) {
-                stack.push_back(t);
-                t = nodes_[static_cast<size_t>(t)].left;
-            }
-            t = stack.back();
-            stack.pop_back();
-            out.push_back(nodes_[static_cast<size_t>(t)].value);
-            t = nodes_[static_cast<size_t>(t)].right;
+    // All items in rank order.
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (const std::vector<Item>& items : blocks_) {
+            for (const Item& item : items) visit(item);
         }
-        return out;
     }
 
 private:
-    struct Node {
-        int left, right, size;
-        uint32_t priority;
-        int value;
-    };
+    static constexpr size_t kMaxBlock = 512;
 
-    int sizeOf(int t) const { return t < 0 ? 0 : nodes_[static_cast<size_t>(t)].size; }
-
-    void update(int t) {
-        Node& node = nodes_[static_cast<size_t>(t)];
-        node.size = 1 + sizeOf(node.left) + sizeOf(node.right);
-    }
-
-    uint32_t nextPriority() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-    // Splits t into its first k values (front) and the rest (back).
-    void split(int t, int k, int& front, int& back) {
-        if (t < 0) {
-            front = back = -1;
-            return;
+    // Fenwick tree of the block sizes, 1-based.
+    void rebuildCounts() {
+        counts_.assign(blocks_.size() + 1, 0);
+        for (size_t i = 1; i < counts_.size(); ++i) {
+            counts_[i] += static_cast<int>(blocks_[i - 1].size());
+            const size_t parent = i + (i & (~i + 1));
+            if (parent < counts_.size()) counts_[parent] += counts_[i];
         }
-        Node& node = nodes_[static_cast<size_t>(t)];
-        const int leftSize = sizeOf(node.left);
-        if (k <= leftSize) {
-            int leftBack = -1;
-            split(node.left, k, front, leftBack);
-            nodes_[static_cast<size_t>(t)].left = leftBack;
-            back = t;
-        } else {
-            int rightFront = -1;
-            split(node.right, k - leftSize - 1, rightFront, back);
-            nodes_[static_cast<size_t>(t)].right = rightFront;
-            front = t;
-        }
-        update(t);
+        step_ = 1;
+        while (step_ * 2 < counts_.size()) step_ *= 2;
     }
 
-    // Joins two treaps whose values keep their order: all of a before all of b.
-    int merge(int a, int b) {
-        if (a < 0) return b;
-        if (b < 0) return a;
-        if (nodes_[static_cast<size_t>(a)].priority > nodes_[static_cast<size_t>(b)].priority) {
-            const int joined = merge(nodes_[static_cast<size_t>(a)].right, b);
-            nodes_[static_cast<size_t>(a)].right = joined;
-            update(a);
-            return a;
+    // The block holding the item at `rank`; rank becomes its offset there.
+    size_t blockOf(int& rank) const {
+        size_t position = 0;
+        for (size_t step = step_; step > 0; step /= 2) {
+            const size_t next = position + step;
+            if (next < counts_.size() && counts_[next] <= rank) {
+                position = next;
+                rank -= counts_[next];
+            }
         }
-        const int joined = merge(a, nodes_[static_cast<size_t>(b)].left);
-        nodes_[static_cast<size_t>(b)].left = joined;
-        update(b);
-        return b;
+        return position;  // blocks before it hold fewer items than rank + 1
     }
 
-    std::vector<Node> nodes_;
-    int root_ = -1;
-    uint32_t state_ = 2463534242u;
+    std::vector<std::vector<Item>> blocks_;
+    std::vector<int> counts_;
+    size_t step_ = 1;
+    int size_ = 0;
 };
 
 // ---- Comparisons ----------------------------------------------------------
 
 constexpr double kTolerance = 0.0000001;
 
+// A number or day number with its row.
+struct ValueItem {
+    double value;
+    int row;
+};
+
 // Numbers and day numbers: equal within the tolerance. Written as differences,
 // so that every comparison involving a NaN difference is false, as the
 // insertion steps expect.
 struct ToleranceCompare {
-    const std::vector<double>& keys;
-    bool atLeast(int a, int b) const { return keys[a] - keys[b] >= -kTolerance; }
-    bool atMost(int a, int b) const { return keys[a] - keys[b] <= kTolerance; }
-    bool equal(int a, int b) const {
-        const double d = keys[a] - keys[b];
+    bool atLeast(const ValueItem& a, const ValueItem& b) const { return a.value - b.value >= -kTolerance; }
+    bool atMost(const ValueItem& a, const ValueItem& b) const { return a.value - b.value <= kTolerance; }
+    bool equal(const ValueItem& a, const ValueItem& b) const {
+        const double d = a.value - b.value;
         return d >= -kTolerance && d <= kTolerance;
     }
-    bool less(int a, int b) const { return keys[a] - keys[b] < -kTolerance; }
+    bool less(const ValueItem& a, const ValueItem& b) const { return a.value - b.value < -kTolerance; }
 };
 
-// Texts: exact comparisons of their folded forms.
+// A folded text key with its row and its first eight bytes, big end first and
+// padded with zeros: two heads that differ order their texts, equal heads send
+// the comparison to the whole texts.
+struct TextItem {
+    uint64_t head;
+    int row;
+};
+
+uint64_t headOf(const std::string& folded) {
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        head <<= 8;
+        if (i < folded.size()) head |= static_cast<unsigned char>(folded[i]);
+    }
+    return head;
+}
+
 struct FoldedCompare {
-    const std::vector<std::string>& keys;
-    bool atLeast(int a, int b) const { return keys[a].compare(keys[b]) >= 0; }
-    bool atMost(int a, int b) const { return keys[a].compare(keys[b]) <= 0; }
-    bool equal(int a, int b) const { return keys[a] == keys[b]; }
-    bool less(int a, int b) const { return keys[a].compare(keys[b]) < 0; }
+    const std::vector<std::string>& folded;
+    int compare(const TextItem& a, const TextItem& b) const {
+        if (a.head != b.head) return a.head < b.head ? -1 : 1;
+        return folded[static_cast<size_t>(a.row)].compare(folded[static_cast<size_t>(b.row)]);
+    }
+    bool atLeast(const TextItem& a, const TextItem& b) const { return compare(a, b) >= 0; }
+    bool atMost(const TextItem& a, const TextItem& b) const { return compare(a, b) <= 0; }
+    bool equal(const TextItem& a, const TextItem& b) const { return compare(a, b) == 0; }
+    bool less(const TextItem& a, const TextItem& b) const { return compare(a, b) < 0; }
 };
 
-// The 0-based place where key k goes into the keys placed so far (`placed`
-// holds their indexes in sorted order): the insertion steps with 1-based
-// places lo and hi, returning place P - 1.
-template <typename Compare>
-int insertionPlace(const RankList& placed, int k, const Compare& cmp) {
+// The 0-based place where key k goes into the keys placed so far: the
+// insertion steps with 1-based places lo and hi, returning place P - 1.
+template <typename Item, typename Compare>
+int insertionPlace(const RankList<Item>& placed, const Item& k, const Compare& cmp) {
     const int c = placed.size();
     if (c == 0) return 0;
     if (cmp.atLeast(k, placed.at(c - 1))) return c;
@@ -166,7 +161,7 @@ int insertionPlace(const RankList& placed, int k, const Compare& cmp) {
     int lo = 1, hi = c;
     while (lo < hi - 1) {
         const int mid = lo + (hi - lo) / 2;
-        const int there = placed.at(mid - 1);
+        const Item& there = placed.at(mid - 1);
         if (cmp.equal(k, there)) {
             lo = mid;
             break;
@@ -180,11 +175,16 @@ int insertionPlace(const RankList& placed, int k, const Compare& cmp) {
     return lo;
 }
 
-template <typename Compare>
-std::vector<int> insertionOrder(int n, const Compare& cmp) {
-    RankList placed(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) placed.insert(insertionPlace(placed, i, cmp), i);
-    return placed.values();
+// Places the items one after another, in table order; the rows in their
+// final order.
+template <typename Item, typename Compare>
+std::vector<int> insertionOrder(const std::vector<Item>& items, const Compare& cmp) {
+    RankList<Item> placed(items.size());
+    for (const Item& item : items) placed.insert(insertionPlace(placed, item, cmp), item);
+    std::vector<int> order;
+    order.reserve(items.size());
+    placed.forEach([&](const Item& item) { order.push_back(item.row); });
+    return order;
 }
 
 // The one key of logical order.
@@ -347,25 +347,30 @@ int compareTextOrder(std::string_view a, std::string_view b) {
 }
 
 std::vector<int> sortedRowOrder(const TextList& keys, SortOrder order) {
-    const int n = static_cast<int>(keys.size());
     switch (order) {
         case SortOrder::kLogical:
             return logicalOrder(keys);
         case SortOrder::kText: {
             std::vector<std::string> folded;
+            std::vector<TextItem> items;
             folded.reserve(keys.size());
-            for (const std::string& key : keys) folded.push_back(foldedText(key));
-            return insertionOrder(n, FoldedCompare{folded});
+            items.reserve(keys.size());
+            for (const std::string& key : keys) {
+                folded.push_back(foldedText(key));
+                items.push_back(TextItem{headOf(folded.back()), static_cast<int>(items.size())});
+            }
+            return insertionOrder(items, FoldedCompare{folded});
         }
         case SortOrder::kNumber:
         case SortOrder::kDate: {
-            std::vector<double> values;
-            values.reserve(keys.size());
+            std::vector<ValueItem> items;
+            items.reserve(keys.size());
             for (const std::string& key : keys) {
-                values.push_back(order == SortOrder::kNumber ? numberSortKey(key)
-                                                             : dateSortKey(key));
+                const double value =
+                    order == SortOrder::kNumber ? numberSortKey(key) : dateSortKey(key);
+                items.push_back(ValueItem{value, static_cast<int>(items.size())});
             }
-            return insertionOrder(n, ToleranceCompare{values});
+            return insertionOrder(items, ToleranceCompare{});
         }
     }
     return {};

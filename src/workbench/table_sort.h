@@ -8,8 +8,9 @@
 // largest key when it equals it, before the smallest when it equals that one,
 // right after the equal key the binary search meets otherwise. Rows with equal
 // keys may therefore change their relative order, and that order is part of the
-// result. The insertion runs on an order-statistics tree, so a sort of n rows
-// costs n log^2 n steps instead of the n^2 moves of a plain list.
+// result. The keys placed so far are kept in blocks indexed by a Fenwick tree
+// of their sizes, so placing a key costs O(log^2 n) plus a move within one
+// block of a few hundred entries, instead of the O(n) moves of a plain list.
 #pragma once
 
 #include <string>

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 
-#include "main/app_state_win.h"
-#include "main/main_window_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
+#include "support/main_window_fixture_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
 
@@ -19,98 +16,8 @@ using qv::TextList;
 using qvtest::TempDir;
 using qvtest::writeFile;
 
-namespace {
+using namespace qvtest;
 
-// Records every text that part 1 of the status bar shows, read by a timer
-// while the window processes events (as it does during a status message).
-class StatusRecorder {
-public:
-    explicit StatusRecorder(HWND statusBar) {
-        current_ = this;
-        bar_ = statusBar;
-        timer_ = SetTimer(nullptr, 0, 5, &StatusRecorder::onTimer);
-    }
-    ~StatusRecorder() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    const TextList& seen() const { return seen_; }
-    std::string last() const { return seen_.empty() ? std::string() : seen_.back(); }
-
-private:
-    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-        if (!current_) return;
-        char text[512] = {};
-        SendMessageA(current_->bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-        if (text[0] && (current_->seen_.empty() || current_->seen_.back() != text)) {
-            current_->seen_.push_back(text);
-        }
-    }
-    static StatusRecorder* current_;
-    HWND bar_;
-    UINT_PTR timer_;
-    TextList seen_;
-};
-StatusRecorder* StatusRecorder::current_ = nullptr;
-
-// A real HDROP as the shell hands it over, ANSI paths.
-HDROP makeDrop(const TextList& paths) {
-    size_t bytes = sizeof(DROPFILES) + 1;
-    for (const std::string& p : paths) bytes += p.size() + 1;
-    HGLOBAL mem = GlobalAlloc(GHND, bytes);
-    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
-    df->pFiles = sizeof(DROPFILES);
-    df->fWide = FALSE;
-    char* out = reinterpret_cast<char*>(df) + sizeof(DROPFILES);
-    for (const std::string& p : paths) {
-        memcpy(out, p.c_str(), p.size() + 1);
-        out += p.size() + 1;
-    }
-    *out = '\0';
-    GlobalUnlock(mem);
-    return static_cast<HDROP>(mem);
-}
-
-TextList sorted(TextList list) {
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
-class MainWindowTest : public testing::Test {
-protected:
-    void SetUp() override {
-        qv::appState() = qv::AppState();
-        MainWindow::setStatusDurationMs(60);
-        ASSERT_TRUE(window_.create(GetModuleHandleA(nullptr), false));
-        ShowWindow(window_.hwnd(), SW_SHOWNOACTIVATE);
-        qv::pumpMessages();
-    }
-    void TearDown() override {
-        DestroyWindow(window_.hwnd());
-        qv::pumpMessages();
-        MainWindow::setStatusDurationMs(2000);
-    }
-
-    HWND control(int id) { return window_.control(id); }
-    void click(int id) { SendMessageA(control(id), BM_CLICK, 0, 0); }
-    // Clicks a button and returns the status message that the command showed.
-    std::string clickAndReadStatus(int id) {
-        StatusRecorder recorder(control(qv::kId状态条1));
-        click(id);
-        return recorder.last();
-    }
-    std::string caption() { return qv::windowText(window_.hwnd()); }
-    TextList items() { return window_.pathList(); }
-    void select(int index) {
-        SendMessageA(control(qv::kId文件列表框), LB_SETCURSEL, index, 0);
-        SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(control(qv::kId文件列表框)));
-    }
-
-    MainWindow window_;
-};
-
-}  // namespace
 
 TEST_F(MainWindowTest, StartsWithItsCaptionControlsAndSaveDirectory) {
     EXPECT_EQ(caption(), "Quorvane   [请先将文件or文件夹拖放到框内进行读取]");

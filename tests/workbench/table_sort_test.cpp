@@ -17,12 +17,6 @@ namespace {
 const std::string kFalse = "\xBC\xD9";  // 假
 const std::string kZhongWen = "\xD6\xD0\xCE\xC4";  // 中文
 
-std::vector<std::string> placed(const TextList& keys, SortOrder order) {
-    std::vector<std::string> out;
-    for (int row : sortedRowOrder(keys, order)) out.push_back(keys[static_cast<size_t>(row)]);
-    return out;
-}
-
 int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(TableSort, NumberKeys) {

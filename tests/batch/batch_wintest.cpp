@@ -1,0 +1,237 @@
+// The batch operations of the path-list menu on real folders under Wine, with
+// the recycle bin in a trash folder of the test run's own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "batch/recycle_win.h"
+#include "main/paths_win.h"
+#include "support/dialog_answer_win.h"
+#include "support/main_window_fixture_win.h"
+#include "support/tempdir_win.h"
+#include "support/trash_win.h"
+
+using namespace qvtest;
+
+namespace {
+
+std::vector<std::string> g_opened;
+void recordOpen(const std::string& path) { g_opened.push_back(path); }
+
+class BatchTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        g_opened.clear();
+        qv::setFolderOpener(&recordOpen);
+        trash_ = trashFilesFolder();
+        ASSERT_FALSE(trash_.empty()) << "the test runner names no XDG_DATA_HOME";
+    }
+    void TearDown() override {
+        qv::setFolderOpener(nullptr);
+        MainWindowTest::TearDown();
+    }
+    void menu(int id) { SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    std::string menuAndReadStatus(int id) {
+        StatusRecorder recorder(control(qv::kId状态条1));
+        menu(id);
+        return recorder.last();
+    }
+    void setList(const TextList& items) {
+        std::string text;
+        for (const std::string& item : items) text += item + "\r\n";
+        window_.on拖放对象_文件FilesDropped(text);
+    }
+    void setSaveDirectory(const std::string& dir) {
+        qv::setWindowText(control(qv::kId保存路径框), dir);
+    }
+    // Every file content that was in `before` is still somewhere below the roots.
+    void expectNothingLost(const std::map<std::string, int>& before,
+                           const std::vector<std::string>& roots) {
+        std::map<std::string, int> after = contentsBelow(roots);
+        for (const auto& [content, n] : before) {
+            EXPECT_GE(after[content], n) << "lost: " << content;
+        }
+    }
+    bool inTrash(const std::string& name) {
+        return GetFileAttributesA((trash_ + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    std::string trash_;
+};
+
+}  // namespace
+
+TEST_F(BatchTest, MoveTakesEveryListedItemIntoTheSaveDirectoryNeverReplacing) {
+    TempDir src, save;
+    writeFile(src / "a.txt", "a");
+    writeFile(src / "张三.txt", "zhang");
+    writeFile(src / "one\\same.txt", "first same");
+    writeFile(src / "two\\same.txt", "second same");
+    writeFile(src / "kept.txt", "mine, moved");
+    writeFile(save / "kept.txt", "mine, already there");
+    writeFile(src / "folder\\inner.txt", "inner");
+    writeFile(src / "slash\\s.txt", "slash");
+    auto before = contentsBelow({src.path(), save.path()});
+
+    setSaveDirectory(save.path());
+    setList({src / "a.txt", src / "张三.txt", src / "one\\same.txt", src / "two\\same.txt",
+             src / "kept.txt", src / "folder", src / "slash\\", src / "missing.txt", ""});
+    TextList listed = items();
+    menu(qv::kMenu批量移动);
+
+    EXPECT_EQ(readFile(save / "a.txt"), "a");
+    EXPECT_EQ(readFile(save / "张三.txt"), "zhang");
+    EXPECT_EQ(readFile(save / "same.txt"), "first same");
+    EXPECT_EQ(readFile(src / "two\\same.txt"), "second same");  // the second stays
+    EXPECT_EQ(readFile(save / "kept.txt"), "mine, already there");
+    EXPECT_EQ(readFile(src / "kept.txt"), "mine, moved");
+    EXPECT_EQ(readFile(save / "folder\\inner.txt"), "inner");  // a folder moves whole
+    EXPECT_EQ(readFile(src / "slash\\s.txt"), "slash");  // an item ending in "\" stays
+    EXPECT_EQ(g_opened, TextList{save.path() + "\\"});
+    EXPECT_EQ(items(), listed);  // the list is left as it was
+    expectNothingLost(before, {src.path(), save.path()});
+}
+
+TEST_F(BatchTest, CopyKeepsWhatTheSaveDirectoryHoldsAndTheFirstOfTwoNames) {
+    TempDir src, save;
+    writeFile(src / "a.txt", "a");
+    writeFile(src / "one\\same.txt", "first same");
+    writeFile(src / "two\\same.txt", "second same");
+    writeFile(src / "kept.txt", "listed");
+    writeFile(save / "kept.txt", "the user's own");
+    writeFile(src / "folder\\inner.txt", "inner");
+    auto before = contentsBelow({src.path(), save.path()});
+
+    setSaveDirectory(save.path() + "\\");
+    setList({src / "a.txt", src / "one\\same.txt", src / "two\\same.txt", src / "kept.txt",
+             src / "folder", src / "missing.txt"});
+    menu(qv::kMenu批量复制);
+
+    EXPECT_EQ(readFile(save / "a.txt"), "a");
+    EXPECT_EQ(readFile(src / "a.txt"), "a");
+    EXPECT_EQ(readFile(save / "same.txt"), "first same");
+    EXPECT_EQ(readFile(save / "kept.txt"), "the user's own");
+    EXPECT_FALSE(qv::pathExists(save / "folder"));  // folders are not copied
+    EXPECT_EQ(listTree(src.path()).size(), 8u);
+    EXPECT_EQ(g_opened, TextList{save.path() + "\\"});
+    expectNothingLost(before, {src.path(), save.path()});
+}
+
+TEST_F(BatchTest, AnEmptyListStillOpensTheSaveDirectory) {
+    TempDir save;
+    setSaveDirectory(save.path());
+    setList({});
+    menu(qv::kMenu批量移动);
+    menu(qv::kMenu批量复制);
+    EXPECT_EQ(g_opened, (TextList{save.path() + "\\", save.path() + "\\"}));
+}
+
+TEST_F(BatchTest, ClearingSendsOnlyEmptyListedFoldersToTheRecycleBin) {
+    TempDir dir;
+    makeDirs(dir / "empty1");
+    makeDirs(dir / "空目录");
+    writeFile(dir / "full\\f.txt", "full");
+    writeFile(dir / "file.txt", "file");
+    auto before = contentsBelow({dir.path()});
+    setList({dir / "empty1", dir / "file.txt", dir / "full", dir / "missing", dir / "空目录"});
+
+    // The shell asks nothing: no box appears while it works.
+    DialogAnswerer watcher(Answer::button(IDNO), std::nullopt, 1500);
+    EXPECT_EQ(menuAndReadStatus(qv::kMenu清除空白目录), "空白目录已清除完毕，清除数量(2)");
+    EXPECT_FALSE(watcher.finish());
+
+    EXPECT_FALSE(qv::pathExists(dir / "empty1"));
+    EXPECT_FALSE(qv::pathExists(dir / "空目录"));
+    EXPECT_TRUE(inTrash("empty1"));
+    EXPECT_TRUE(inTrash("空目录"));
+    EXPECT_TRUE(qv::pathExists(dir / "full"));
+    EXPECT_EQ(items().size(), 5u);  // deleted folders stay listed
+    expectNothingLost(before, {dir.path()});
+
+    setList({dir / "file.txt", dir / "full\\f.txt"});
+    EXPECT_EQ(menuAndReadStatus(qv::kMenu清除空白目录), "空白目录已清除完毕，清除数量(0)");
+}
+
+TEST_F(BatchTest, UnificationPullsFilesUpAndRecyclesTheFoldersLeftEmpty) {
+    TempDir d;
+    writeFile(d / "a\\x.txt", "from a");
+    writeFile(d / "b\\x.txt", "from b");
+    writeFile(d / "b\\deep\\y.txt", "y");
+    writeFile(d / "own.txt", "own");
+    auto before = contentsBelow({d.path()});
+    window_.setTargetPath(d.path());
+    SendMessageA(control(qv::kId遍历排列选择), BM_CLICK, 0, 0);  // walk order = path order
+
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+    std::string status = menuAndReadStatus(qv::kMenu统一子目录);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen().text,
+              "请确认你的统一操作（本操作将会对目标目录进行一个枚举，包含目标目录下的子目录，随后将所有的"
+              "文件统一到目标目录，并清除所有已空的子目录");
+    EXPECT_EQ(answerer.seen().owner, window_.hwnd());
+    // b\deep empties, but b keeps x.txt: only a and b\deep go.
+    EXPECT_EQ(status, "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(2)");
+    EXPECT_EQ(readFile(d / "x.txt"), "from a");
+    EXPECT_EQ(readFile(d / "b\\x.txt"), "from b");
+    EXPECT_EQ(readFile(d / "y.txt"), "y");
+    EXPECT_EQ(readFile(d / "own.txt"), "own");
+    EXPECT_FALSE(qv::pathExists(d / "a"));
+    EXPECT_FALSE(qv::pathExists(d / "b\\deep"));
+    EXPECT_TRUE(inTrash("a"));
+    expectNothingLost(before, {d.path()});
+}
+
+TEST_F(BatchTest, UnificationRemovesOneLevelOfAnEmptyChainPerRun) {
+    TempDir d;
+    makeDirs(d / "a\\b");
+    window_.setTargetPath(d.path());
+    for (int run = 0; run < 2; ++run) {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录),
+                  "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(1)");
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(qv::pathExists(d / "a"), run == 0);
+        EXPECT_FALSE(qv::pathExists(d / "a\\b"));
+    }
+}
+
+TEST_F(BatchTest, UnificationCancelledOrOnAFileDoesNothing) {
+    TempDir d;
+    writeFile(d / "a\\x.txt", "x");
+    makeDirs(d / "empty");
+    window_.setTargetPath(d.path());
+    for (const Answer& refusal : {Answer::button(IDCANCEL), Answer::key(VK_ESCAPE)}) {
+        DialogAnswerer answerer(refusal, std::string("Quorvane"));
+        EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录), "");
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(readFile(d / "a\\x.txt"), "x");
+        EXPECT_TRUE(qv::pathExists(d / "empty"));
+    }
+    window_.setTargetPath(d / "a\\x.txt");
+    EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录), "目标路径并非是目录文件");
+    EXPECT_EQ(readFile(d / "a\\x.txt"), "x");
+}
+
+// Run with a recycle bin that cannot take anything (the runner points
+// XDG_DATA_HOME at a place where no trash folder can be made): the shell must
+// not destroy the folder for good without a word.
+TEST(RecycleBinUnavailable, AnItemThatCannotBeRecycledIsNotDestroyedSilently) {
+    char flag[8] = {};
+    if (!GetEnvironmentVariableA("QV_TRASH_UNAVAILABLE", flag, sizeof(flag))) {
+        GTEST_SKIP() << "needs a run without a usable recycle bin";
+    }
+    TempDir dir;
+    makeDirs(dir / "empty");
+    writeFile(dir / "file.txt", "precious");
+    for (const std::string& name : {std::string("empty"), std::string("file.txt")}) {
+        SCOPED_TRACE(name);
+        // Whatever the shell asks, the user answers No.
+        DialogAnswerer answerer(Answer::button(IDNO), std::nullopt, 3000);
+        bool ok = qv::recycle(dir / name);
+        bool asked = answerer.finish();
+        // Not recycled, and either kept or destroyed only after a question.
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(qv::pathExists(dir / name) || asked);
+    }
+    EXPECT_EQ(readFile(dir / "file.txt"), "precious");
+}

@@ -1,0 +1,208 @@
+// Digesting real files under Wine: sizes around the 5 MiB read, files that
+// cannot be opened, a file beyond 2 GiB, file sizes, and a whole hashing run
+// with its grouping over a folder of files.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dupes/duplicate_grouping.h"
+#include "dupes/file_digest_win.h"
+#include "dupes/filter_model.h"
+#include "support/tempdir_win.h"
+
+using qv::DigestOutcome;
+using qvtest::TempDir;
+using qvtest::writeFile;
+
+namespace {
+
+// The same byte pattern as the native MD5 tests, whose digests are known.
+std::string pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(((i * 31) ^ (i >> 8)) & 0xff);
+    return s;
+}
+
+// A file of `size` bytes of zeros that takes no room on disk.
+bool writeSparseFile(const std::string& path, std::uint64_t size) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD ignored = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+}
+
+struct Digested {
+    DigestOutcome outcome;
+    std::vector<int> progress;  // one position per read
+};
+
+Digested digest(const std::string& path) {
+    Digested d;
+    d.outcome = qv::digestFile(path, [&d](int percent) { d.progress.push_back(percent); });
+    return d;
+}
+
+}  // namespace
+
+TEST(DigestFile, DigestsFilesAroundTheReadSize) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* digest;
+        std::vector<int> progress;
+    };
+    const Case cases[] = {
+        {"empty", "", "d41d8cd98f00b204e9800998ecf8427e", {100}},
+        {"abc", "abc", "900150983cd24fb0d6963f7d28e17f72", {100}},
+        // Exactly one read of 5 MiB, then done.
+        {"one chunk", pattern(5242880), "7b05b708da630c738d9faa3523434bc1", {100}},
+        // A full read and a read of 1 byte.
+        {"one chunk and a byte", pattern(5242881), "e67316f5721d326fb6f81c2b940e0472", {99, 100}},
+        {"重复文件（副本）.txt", "abc", "900150983cd24fb0d6963f7d28e17f72", {100}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        ASSERT_TRUE(writeFile(path, c.content));
+        const Digested d = digest(path);
+        EXPECT_TRUE(d.outcome.ok);
+        EXPECT_EQ(d.outcome.digest, c.digest);
+        EXPECT_EQ(d.outcome.size, c.content.size());
+        EXPECT_EQ(d.progress, c.progress);
+        // The file is closed again: it can be replaced at once.
+        EXPECT_TRUE(writeFile(path, "changed"));
+    }
+}
+
+TEST(DigestFile, FilesThatCannotBeOpenedFail) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "held.txt", "content"));
+    ASSERT_TRUE(qvtest::makeDirs(dir / "folder"));
+    // Another handle with write access: the digest must not race a writer.
+    HANDLE writer = CreateFileA((dir / "held.txt").c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"missing", dir / "missing.txt"},
+        {"deleted folder", dir / "gone\\a.txt"},
+        {"a folder", dir / "folder"},
+        {"held open for writing", dir / "held.txt"},
+        {"empty path", ""},
+    };
+    for (const auto& c : cases) {
+        const Digested d = digest(c.second);
+        EXPECT_FALSE(d.outcome.ok) << c.first;
+        EXPECT_EQ(d.outcome.digest, "") << c.first;
+        EXPECT_TRUE(d.progress.empty()) << c.first;
+    }
+    CloseHandle(writer);
+    EXPECT_TRUE(digest(dir / "held.txt").outcome.ok);
+}
+
+TEST(DigestFile, OtherReadersMayKeepTheFileOpen) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "shared.txt", "abc"));
+    HANDLE reader = CreateFileA((dir / "shared.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const Digested d = digest(dir / "shared.txt");
+    CloseHandle(reader);
+    EXPECT_TRUE(d.outcome.ok);
+    EXPECT_EQ(d.outcome.digest, "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// Sizes are 64-bit: a file beyond the signed 32-bit range is digested whole.
+TEST(DigestFile, DigestsAFileBeyondTwoGibibytes) {
+    TempDir dir;
+    const std::uint64_t size = (std::uint64_t{1} << 31) + 5;
+    ASSERT_TRUE(writeSparseFile(dir / "big.bin", size));
+    const Digested d = digest(dir / "big.bin");
+    EXPECT_TRUE(d.outcome.ok);
+    EXPECT_EQ(d.outcome.size, size);
+    EXPECT_EQ(d.outcome.digest, "27a58ac472069b6055c9ec7c843be6ff");
+    ASSERT_EQ(d.progress.size(), 410u);  // 409 full reads and one of 3,145,733 bytes
+    EXPECT_EQ(d.progress.front(), 0);
+    EXPECT_EQ(d.progress[204], 50);  // 205 reads: 50.05%
+    EXPECT_EQ(d.progress.back(), 100);
+}
+
+TEST(FileSize64, SizesOfFilesOfAnySize) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "empty", ""));
+    ASSERT_TRUE(writeFile(dir / "chunk", pattern(5242881)));
+    ASSERT_TRUE(writeFile(dir / "文件大小.txt", "1234"));
+    ASSERT_TRUE(writeSparseFile(dir / "five.bin", std::uint64_t{5} << 30));
+    const std::pair<std::string, std::uint64_t> cases[] = {
+        {dir / "empty", 0},
+        {dir / "chunk", 5242881},
+        {dir / "文件大小.txt", 4},
+        {dir / "five.bin", std::uint64_t{5} << 30},
+        {dir / "missing", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::fileSize64(c.first), c.second) << c.first;
+    EXPECT_EQ(qv::sizeText(qv::fileSize64(dir / "five.bin")), "5GB");
+}
+
+// The run over real files as the jobs make it: a file deleted before the run
+// fails its row and the run goes on; equal content groups whatever the names,
+// equal sizes with different content do not.
+TEST(HashRunOnFiles, EveryRowIsDigestedAndTheGroupsFollowTheTable) {
+    TempDir dir;
+    const std::string chunk = pattern(5242880);
+    std::string otherChunk = chunk;
+    otherChunk[12345] ^= 1;
+    const std::pair<const char*, std::string> files[] = {
+        {"a-empty", ""},
+        {"b-chunk", chunk},
+        {"c-deleted", "abc"},
+        {"d-empty-too", ""},
+        {"e-same-size-other-content", otherChunk},
+        {"f-chunk-copy 副本", chunk},
+        {"g-alone", "alone"},
+    };
+    qv::ListedTable table;
+    for (const auto& f : files) {
+        ASSERT_TRUE(writeFile(dir / f.first, f.second));
+        table.push_back({dir / f.first, "", "", 0});
+    }
+    ASSERT_TRUE(DeleteFileA((dir / "c-deleted").c_str()));
+
+    qv::HashRun run;
+    run.start(table.size());
+    std::vector<std::string> captions;
+    while (!run.finished()) {
+        const std::size_t row = run.currentRow();
+        run.record(table, row, qv::digestFile(table[row].path));
+        captions.push_back(qv::hashRunCaption(row, run.rowCount()));
+    }
+    EXPECT_EQ(captions.front(), "Quorvane   [Repeat filter 1/7]");
+    EXPECT_EQ(captions.back(), "Quorvane   [Repeat filter 7/7]");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].status, i == 2 ? qv::kStatusFailed : qv::kStatusDigested) << i;
+    }
+
+    const qv::DuplicateTable dupes = qv::groupDuplicates(table, run.number(), qv::fileSize64);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {dir / "a-empty", "0Byte"},
+        {dir / "d-empty-too", "0Byte"},
+        {dir / "b-chunk", "5MB"},
+        {dir / "f-chunk-copy 副本", "5MB"},
+    };
+    ASSERT_EQ(dupes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(dupes[i].path, expected[i].first) << i;
+        EXPECT_EQ(dupes[i].sizeText, expected[i].second) << i;
+    }
+}

@@ -1,0 +1,117 @@
+// A main window for window tests: created and shown for each test, destroyed
+// after it, with helpers that raise real events and read what a user sees.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+
+#include "main/app_state_win.h"
+#include "main/main_window_win.h"
+#include "main/ui_win.h"
+#include "main/walker_win.h"
+
+namespace qvtest {
+
+using qv::MainWindow;
+using qv::TextList;
+
+// Records every text that part 1 of the status bar shows, read by a timer
+// while the window processes events (as it does during a status message).
+class StatusRecorder {
+public:
+    explicit StatusRecorder(HWND statusBar) {
+        current_ = this;
+        bar_ = statusBar;
+        // What the bar shows already (the fixed information text) is no message.
+        char text[512] = {};
+        SendMessageA(bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        initial_ = text;
+        timer_ = SetTimer(nullptr, 0, 5, &StatusRecorder::onTimer);
+    }
+    ~StatusRecorder() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    const TextList& seen() const { return seen_; }
+    std::string last() const { return seen_.empty() ? std::string() : seen_.back(); }
+
+private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+        if (!current_) return;
+        char text[512] = {};
+        SendMessageA(current_->bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        if (text[0] && current_->initial_ != text && (current_->seen_.empty() || current_->seen_.back() != text)) {
+            current_->seen_.push_back(text);
+        }
+    }
+    static inline StatusRecorder* current_ = nullptr;
+    HWND bar_;
+    std::string initial_;
+    UINT_PTR timer_;
+    TextList seen_;
+};
+
+// A real HDROP as the shell hands it over, ANSI paths.
+inline HDROP makeDrop(const TextList& paths) {
+    size_t bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& p : paths) bytes += p.size() + 1;
+    HGLOBAL mem = GlobalAlloc(GHND, bytes);
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = FALSE;
+    char* out = reinterpret_cast<char*>(df) + sizeof(DROPFILES);
+    for (const std::string& p : paths) {
+        memcpy(out, p.c_str(), p.size() + 1);
+        out += p.size() + 1;
+    }
+    *out = '\0';
+    GlobalUnlock(mem);
+    return static_cast<HDROP>(mem);
+}
+
+inline TextList sorted(TextList list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qv::appState() = qv::AppState();
+        MainWindow::setStatusDurationMs(60);
+        ASSERT_TRUE(window_.create(GetModuleHandleA(nullptr), false));
+        ShowWindow(window_.hwnd(), SW_SHOWNOACTIVATE);
+        qv::pumpMessages();
+    }
+    void TearDown() override {
+        DestroyWindow(window_.hwnd());
+        qv::pumpMessages();
+        MainWindow::setStatusDurationMs(2000);
+    }
+
+    HWND control(int id) { return window_.control(id); }
+    void click(int id) { SendMessageA(control(id), BM_CLICK, 0, 0); }
+    // Clicks a button and returns the status message that the command showed.
+    std::string clickAndReadStatus(int id) {
+        StatusRecorder recorder(control(qv::kId状态条1));
+        click(id);
+        return recorder.last();
+    }
+    std::string caption() { return qv::windowText(window_.hwnd()); }
+    TextList items() { return window_.pathList(); }
+    void select(int index) {
+        SendMessageA(control(qv::kId文件列表框), LB_SETCURSEL, index, 0);
+        SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control(qv::kId文件列表框)));
+    }
+
+    MainWindow window_;
+};
+
+
+}  // namespace qvtest
