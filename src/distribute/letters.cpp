@@ -1,0 +1,72 @@
+#include "distribute/letters.h"
+
+#include "common/text936.h"
+#include "distribute/distribution.h"
+#include "distribute/pinyin_table.h"
+
+namespace qv {
+
+char pinyinInitial(unsigned char lead, unsigned char trail) {
+    if (lead < kPinyinFirstLead || lead > kPinyinLastLead) return 0;
+    if (trail < kPinyinFirstTrail || trail > kPinyinLastTrail) return 0;
+    const int index = (lead - kPinyinFirstLead) * kPinyinRowLength + (trail - kPinyinFirstTrail);
+    const char letter = kPinyinInitials[index];
+    return (letter >= 'a' && letter <= 'z') ? letter : 0;
+}
+
+std::string initialsText(std::string_view name) {
+    const std::string text = toHalfWidth(name);
+    std::string initials;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (!isLeadByte(b)) {
+            initials.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        // Half-width conversion dropped a lead byte at the end; stop all the same.
+        if (i + 1 >= text.size()) break;
+        const char letter = pinyinInitial(b, static_cast<unsigned char>(text[i + 1]));
+        if (letter != 0) initials.push_back(letter);
+        i += 2;
+    }
+    return initials;
+}
+
+std::string distributionLetter(std::string_view name) {
+    const std::string initials = initialsText(name);
+    if (initials.empty()) return std::string();
+    char first = initials[0];
+    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+    return std::string(1, first);
+}
+
+bool isLetter(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
+
+const std::array<std::string, kLetterFolderCount>& letterFolders() {
+    static const std::array<std::string, kLetterFolderCount> folders = [] {
+        std::array<std::string, kLetterFolderCount> names;
+        for (int i = 0; i < 26; ++i) names[static_cast<size_t>(i)] = std::string(1, char('A' + i));
+        names[26] = "#";
+        return names;
+    }();
+    return folders;
+}
+
+std::string letterFolderOf(std::string_view newName) {
+    std::string letter = distributionLetter(newName);
+    return isLetter(letter) ? letter : std::string("#");
+}
+
+std::string letterDestination(std::string_view directory, const FileTable& table, int row) {
+    return distributionDestination(directory, letterFolderOf(table.cellText(row, kNewNameColumn)),
+                                   table, row);
+}
+
+}  // namespace qv
