@@ -12,6 +12,7 @@
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
+#include "workbench/workbench_window_win.h"
 
 namespace qv {
 
@@ -425,8 +426,11 @@ void MainWindow::onMenuCommand(int id) {
         case kMenu批量移动: batchMove(*this); return;
         case kMenu批量复制: batchCopy(*this); return;
         case kMenu统一子目录: unifySubdirectories(*this); return;
+        case kMenu批量重命名:
+        case kMenu按字母分配:
+        case kMenu按数字分配: WorkbenchWindow::openFrom(*this); return;
         default:
-            // The workbench and the filter window are opened here once they exist.
+            // The filter window is opened here once it exists.
             return;
     }
 }

@@ -1,0 +1,140 @@
+// The rename run on 10,000 real files (100 folders of 100) against a bare
+// MoveFileA loop over the same moves: the workbench lists the tree, numbers
+// every row, and the moves its rows describe are taken as the bare loop's.
+// Both run in turn, five rounds, the files moved back after each run; the
+// figures are the best and the median round of each.
+// Usage: rename_bench_win.exe <folder>  (the tree is made there on first use)
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "bench_tree_win.h"
+#include "main/main_window_win.h"
+#include "main/ui_win.h"
+#include "main/walker_win.h"
+#include "workbench/path_test.h"
+#include "workbench/workbench_window_win.h"
+
+using namespace qvbench;
+using W = qv::WorkbenchWindow;
+
+namespace {
+
+constexpr int kRenameFolders = 100;
+constexpr int kRenameFilesPerFolder = 100;
+
+using Moves = std::vector<std::pair<std::string, std::string>>;
+
+void makeRenameTree(const std::string& root) {
+    const std::string stamp = root + ".complete";
+    if (GetFileAttributesA(stamp.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    std::printf("making the tree in %s ...\n", root.c_str());
+    CreateDirectoryA(root.c_str(), nullptr);
+    for (int d = 0; d < kRenameFolders; ++d) {
+        const std::string folder = root + "\\d" + std::to_string(d);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (int f = 0; f < kRenameFilesPerFolder; ++f) {
+            const std::string file = folder + "\\f" + std::to_string(f) + ".dat";
+            HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    }
+    HANDLE h = CreateFileA(stamp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// How many moves have happened: target there, source gone.
+int movedCount(const Moves& moves) {
+    int n = 0;
+    for (const auto& [source, target] : moves) n += exists(target) && !exists(source);
+    return n;
+}
+
+// Puts every moved file back (not timed).
+void moveBack(const Moves& moves) {
+    for (const auto& [source, target] : moves) MoveFileA(target.c_str(), source.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    makeRenameTree(root);
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    qv::MainWindow main;
+    main.create(GetModuleHandleA(nullptr), false);
+    ShowWindow(main.hwnd(), SW_SHOW);
+    qv::pumpMessages();
+    qv::MainWindow::setStatusDurationMs(0);
+    main.setTargetPath(root);
+    SendMessageA(main.control(qv::kId遍历全目录按钮), BM_CLICK, 0, 0);
+    SendMessageA(main.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
+    W* bench = W::current();
+    if (!bench) {
+        std::fprintf(stderr, "the workbench did not open on %s\n", root.c_str());
+        return 1;
+    }
+    qv::pumpMessages();
+    SendMessageA(bench->control(W::kIdN文件名按钮), BM_CLICK, 0, 0);
+    UpdateWindow(bench->hwnd());
+
+    Moves moves;
+    for (int row = 0; row < bench->table().rowCount(); ++row) {
+        qv::RenameMove move = qv::renameMoveOf(bench->table(), row);
+        if (move.passes) moves.emplace_back(move.source, move.target);
+    }
+    if (movedCount(moves) != 0) moveBack(moves);  // an earlier run that did not finish
+
+    constexpr int kRounds = 5;
+    std::vector<double> bare, run;
+    int bareMoved = 0, runMoved = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            // Which goes first alternates from round to round.
+            const bool bareTurn = (turn == 0) == (round % 2 == 0);
+            double t0 = now();
+            if (bareTurn) {
+                for (const auto& [source, target] : moves)
+                    MoveFileA(source.c_str(), target.c_str());
+            } else {
+                SendMessageA(bench->control(W::kId重命名按钮), BM_CLICK, 0, 0);
+            }
+            const double seconds = now() - t0;
+            const int moved = movedCount(moves);
+            std::printf("round %d: %-26s %8.3f s, %d files moved\n", round + 1,
+                        bareTurn ? "bare MoveFileA loop" : "rename run (Rename click)", seconds,
+                        moved);
+            (bareTurn ? bare : run).push_back(seconds);
+            (bareTurn ? bareMoved : runMoved) = moved;
+            moveBack(moves);
+        }
+    }
+    std::sort(bare.begin(), bare.end());
+    std::sort(run.begin(), run.end());
+    const double bareMedian = bare[kRounds / 2], runMedian = run[kRounds / 2];
+    std::printf("rows %d, moves %zu (%d rounds)\n", bench->table().rowCount(), moves.size(),
+                kRounds);
+    std::printf("bare MoveFileA loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
+                bareMedian, bareMoved);
+    std::printf("rename run            best %7.3f s  median %7.3f s  (%d moved)\n", run[0],
+                runMedian, runMoved);
+    std::printf("rename run / bare loop: best %.2fx, median %.2fx\n", run[0] / bare[0],
+                runMedian / bareMedian);
+    SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
+    qv::pumpMessages();
+    DestroyWindow(main.hwnd());
+    return 0;
+}

@@ -1,0 +1,243 @@
+// The rename workbench window: the file table 超级列表框1 (a virtual report list
+// view showing the FileTable model), the numbering and rule buttons around it,
+// the context menu 功能列表 with the sorts and the reloads, the Rename button
+// and the distribution panel on the right. Opened non-modal from the main
+// window's path-list menu, which it hides until the workbench closes.
+//
+// One window procedure dispatches every event to one handler named after the
+// control and the event. The window object lives as long as its window; when
+// the window is destroyed while a handler of it still runs (a long loop that
+// processes window events, in which the user closed the window), the object
+// stays until that handler has returned, and the loop stops at its next pump.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text936.h"
+#include "workbench/file_table.h"
+#include "workbench/numbering.h"
+#include "workbench/table_sort.h"
+
+namespace qv {
+
+class MainWindow;
+
+class WorkbenchWindow {
+public:
+    // Control identifiers, named after the controls.
+    enum ControlId : int {
+        kId超级列表框1 = 100,
+        kId编辑框23,
+        kId按钮1,
+        kId按钮2,
+        kId按钮11,
+        kId单选框1,
+        kId单选框2,
+        kId单选框3,
+        kId单选框4,
+        kId单选框5,
+        kId编辑框1,
+        kId编辑框2,
+        kId编辑框3,
+        kId编辑框4,
+        kId编辑框5,
+        kIdN文件名按钮,
+        kIdN文件名2,
+        kId按钮3,
+        kId编辑框6,
+        kId按钮4,
+        kId编辑框7,
+        kId编辑框8,
+        kId去除按钮,
+        kId去除框,
+        kId初始按钮,
+        kId按钮8,
+        kId编辑框20,
+        kId按钮6,
+        kId编辑框11,
+        kId按钮5,
+        kId编辑框10,
+        kId编辑框9,
+        kId重命名按钮,
+        kIdN文件名按钮1,
+        kId去除框1,
+        kId去除按钮1,
+        kId编辑框12,
+        kId去除按钮2,
+        kId编辑框13,
+        kId去除按钮3,
+        kId编辑框14,
+        kId去除按钮4,
+        kId编辑框15,
+        kId编辑框16,
+        kId去除按钮5,
+        kId编辑框17,
+        kId编辑框19,
+        kId去除按钮6,
+        kId编辑框18,
+        kId编辑框22,
+        kId去除按钮7,
+        kId编辑框21,
+        // The distribution panel.
+        kId按钮10,
+        kId按钮7,
+        kId按钮9,
+        kId选择框1,
+        kId选择框2,
+        kId编辑框25,
+        kId编辑框26,
+        kId编辑框24,
+    };
+
+    // Items of the context menu 功能列表, in menu order.
+    enum MenuId : int {
+        kMenu按数字排列 = 300,
+        kMenu按文本排列,
+        kMenu按日期排列,
+        kMenu按逻辑排列,
+        kMenu刷新列表单,
+        kMenu刷新列表全,
+    };
+
+    static constexpr const char* kClassName = "QuorvaneWorkbench";
+    static constexpr const char* kDesignCaption = "Quorvane   [Rename：]";
+    // The log box's text in a newly opened window.
+    static constexpr const char* kLogStartText = "——————LOG——————\r\n";
+
+    // The three workbench entries of the main window's path-list menu: when the
+    // target path is a directory, hides the main window, keeps the target path
+    // as the workbench directory, refills the handed path list from the main
+    // window's list box and opens the workbench, not modal and without owner.
+    // Otherwise nothing happens. A workbench that is still open is closed first.
+    static void openFrom(MainWindow& main);
+    // The open workbench, or nullptr.
+    static WorkbenchWindow* current();
+
+    HWND hwnd() const { return hwnd_; }
+    HWND control(int id) const { return GetDlgItem(hwnd_, id); }
+    const std::string& directory() const { return directory_; }
+    // The file table, every path cell final (see resolveAllPathCells).
+    const FileTable& table() {
+        resolveAllPathCells();
+        return table_;
+    }
+
+    WorkbenchWindow(const WorkbenchWindow&) = delete;
+    WorkbenchWindow& operator=(const WorkbenchWindow&) = delete;
+
+private:
+    WorkbenchWindow(HWND mainWindow, std::string directory);
+    ~WorkbenchWindow();
+    bool create(HINSTANCE instance);
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK startBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void onCommand(int id, int code);
+    LRESULT onNotify(const NMHDR& header, LPARAM lParam);
+
+    void createControls();
+    void onCreated();
+    void onAboutToClose();
+
+    // The file table.
+    void on超级列表框1GetDisplayInfo(LPARAM lParam, bool wide);
+    void on超级列表框1SelectionChanged();
+    void on超级列表框1RightClick();
+    // Fill and reload: one row per entry, then the path title and the quantity
+    // default.
+    void fillTable(const TextList& entries);
+    // Repaints the visible rows after cells changed.
+    void refreshTable();
+    void setPathColumnTitle(const std::string& title);
+    void reload(bool recursive);
+    void sortRows(SortOrder order);
+
+    // The path cell of a row depends on whether its entry is a plain directory,
+    // a file-system query that costs tens of microseconds under Wine, seconds
+    // for 100,000 rows. Fill and reload therefore load each row with the path
+    // cell of an entry that is none and note that the query is pending; it is
+    // made when the row is first shown, when the rename run reaches it, before
+    // the table is handed out, or by the timer in idle time (paused while a
+    // reload walks or the rename run goes on). The notes move with their rows.
+    enum class PathTest : unsigned char {
+        kDone,
+        kPending,          // the entry is path cell + name cell + loaded extension
+        kPendingExplicit,  // the entry is kept in explicitEntries_
+    };
+    void notePendingPathTests(const TextList& entries);
+    void resolvePathCell(int row);
+    void resolveAllPathCells();
+    void pauseResolveTimer();
+    void resumeResolveTimer();
+    void onResolveTimer();
+
+    // Context menu 功能列表.
+    void on按数字排列Selected();
+    void on按文本排列Selected();
+    void on按日期排列Selected();
+    void on按逻辑排列Selected();
+    void on刷新列表单Selected();
+    void on刷新列表全Selected();
+
+    // Numbering.
+    NumberingScheme checkedScheme() const;
+    void numberRowsWith(const NumberingPattern& pattern);
+    void resetStartBox(NumberingScheme scheme);
+    void onN文件名按钮Click();
+    void onN文件名2Click();
+    void on按钮3Click();
+    void on按钮4Click();
+    void onN文件名按钮1Click();
+    void on编辑框1LeftButtonDown();
+    void on编辑框2LeftButtonDown();
+    void on编辑框3LeftButtonDown();
+    void on编辑框4LeftButtonDown();
+    void on编辑框5LeftButtonDown();
+
+    // Affix, removal and extension rules.
+    std::string boxText(int id) const;
+    void on按钮8Click();
+    void on按钮6Click();
+    void on按钮5Click();
+    void on初始按钮Click();
+    void on去除按钮Click();
+    void on去除按钮1Click();
+    void on去除按钮2Click();
+    void on去除按钮3Click();
+    void on去除按钮4Click();
+    void on去除按钮5Click();
+    void on去除按钮6Click();
+    void on去除按钮7Click();
+    void on按钮1Click();
+    void on按钮2Click();
+    void on按钮11Click();
+
+    // The rename run.
+    void on重命名按钮Click();
+
+    // The distribution panel: manual, the two scripts and the scheme boxes.
+    void on按钮10Click();
+    void on按钮7Click();
+    void on按钮9Click();
+    void on选择框1Click();
+    void on选择框2Click();
+
+    HWND hwnd_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    std::string directory_;
+    FileTable table_;
+    HMENU 功能列表_ = nullptr;
+    HFONT tableFont_ = nullptr;
+    std::vector<PathTest> pathTests_;  // per row
+    TextList explicitEntries_;         // per row; only for kPendingExplicit
+    size_t pendingCount_ = 0;
+    size_t resolveCursor_ = 0;
+    int handlerDepth_ = 0;  // window procedure calls of this window under way
+    bool destroyed_ = false;
+};
+
+}  // namespace qv
