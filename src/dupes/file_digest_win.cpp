@@ -28,6 +28,15 @@ private:
     HANDLE h_;
 };
 
+// The read buffer of the calling thread: one chunk, made on first use and kept
+// for the thread's life. A fresh buffer per file would cost more than the
+// reads themselves (under Wine, allocating and first touching 5 MiB takes
+// longer than reading it from the cache).
+char* chunkBuffer() {
+    thread_local std::unique_ptr<char[]> buffer(new (std::nothrow) char[kDigestChunkSize]);
+    return buffer.get();
+}
+
 }  // namespace
 
 DigestOutcome digestFile(const std::string& path, const DigestProgress& progress) {
@@ -41,12 +50,8 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return outcome;
     const std::uint64_t expected = static_cast<std::uint64_t>(size.QuadPart);
 
-    // One chunk, or less for a smaller file (at least a byte, for an empty one).
-    const std::size_t bufferSize =
-        expected >= kDigestChunkSize ? kDigestChunkSize
-                                     : (expected == 0 ? 1 : static_cast<std::size_t>(expected));
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
-    if (!buffer) return outcome;
+    char* buffer = chunkBuffer();
+    if (buffer == nullptr) return outcome;
 
     DigestObject digest;
     digest.init();
@@ -54,16 +59,15 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     int reads = 0;
     while (total < expected) {
         const std::uint64_t left = expected - total;
-        const DWORD want = static_cast<DWORD>(left < bufferSize ? left : bufferSize);
+        const DWORD want = static_cast<DWORD>(left < kDigestChunkSize ? left : kDigestChunkSize);
         DWORD got = 0;
-        const BOOL ok = ReadFile(file.get(), buffer.get(), want, &got, nullptr);
+        const BOOL ok = ReadFile(file.get(), buffer, want, &got, nullptr);
         ++reads;
         if (!ok || got == 0) break;  // a read error, or the file ended before its size
         total += got;
-        digest.update(std::string_view(buffer.get(), got), got);
+        digest.update(std::string_view(buffer, got), got);
         if (progress) progress(progressPercent(total, expected));
     }
-    buffer.reset();
     if (reads > 1) trimWorkingSet();
     outcome.size = total;
     if (total != expected) return outcome;

@@ -16,12 +16,13 @@ using DigestProgress = std::function<void(int percent)>;
 
 // Digests the file at `path`. Opens it for reading with writers shut out
 // (other readers may keep it open), takes its 64-bit size from the open file,
-// reads it in chunks of at most kDigestChunkSize bytes into one buffer and
-// feeds each chunk to a digest object. The outcome is ok only when exactly
-// that many bytes were read; a file that cannot be opened (missing, a
-// directory, held open for writing, access denied) or whose reads end early
-// is not ok. Files of any size; memory stays within one chunk. Reads stop at
-// the size, so a file of exactly one chunk takes one read.
+// reads it in chunks of at most kDigestChunkSize bytes and feeds each chunk
+// to a digest object. The outcome is ok only when exactly that many bytes
+// were read; a file that cannot be opened (missing, a directory, held open for
+// writing, access denied) or whose reads end early is not ok. Files of any
+// size; the reads go into one buffer of one chunk per calling thread, kept for
+// the thread's life. Reads stop at the size, so a file of exactly one chunk
+// takes one read.
 DigestOutcome digestFile(const std::string& path, const DigestProgress& progress = nullptr);
 
 // The size in bytes of the file at `path`, 0 when there is none.

@@ -30,7 +30,9 @@ DWORD WINAPI workerMain(void* argument) {
             if (key != 0) SetEvent(reinterpret_cast<HANDLE>(key));
             return 0;
         }
-        if (value < 0) return 0;  // an exit packet
+        // An exit packet. (A job procedure lives in the program's image, at a
+        // positive address on 32-bit and 64-bit Windows alike.)
+        if (value < 0) return 0;
         if (value == 0) continue;  // a packet without a job procedure
         reinterpret_cast<WorkerJob>(value)(static_cast<std::uint32_t>(transferred),
                                            static_cast<std::uintptr_t>(key));

@@ -3,6 +3,7 @@
 // with its grouping over a folder of files.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdint>
 #include <string>

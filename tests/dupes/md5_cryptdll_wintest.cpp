@@ -16,12 +16,17 @@ namespace {
 using Md5Fn = void(WINAPI*)(void* context);
 using Md5UpdateFn = void(WINAPI*)(void* context, const void* data, unsigned int length);
 
+template <typename Fn>
+Fn exported(HMODULE module, const char* name) {
+    if (!module) return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 struct Cryptdll {
     HMODULE module = LoadLibraryA("cryptdll.dll");
-    Md5Fn init = module ? reinterpret_cast<Md5Fn>(GetProcAddress(module, "MD5Init")) : nullptr;
-    Md5UpdateFn update =
-        module ? reinterpret_cast<Md5UpdateFn>(GetProcAddress(module, "MD5Update")) : nullptr;
-    Md5Fn final = module ? reinterpret_cast<Md5Fn>(GetProcAddress(module, "MD5Final")) : nullptr;
+    Md5Fn init = exported<Md5Fn>(module, "MD5Init");
+    Md5UpdateFn update = exported<Md5UpdateFn>(module, "MD5Update");
+    Md5Fn final = exported<Md5Fn>(module, "MD5Final");
     ~Cryptdll() {
         if (module) FreeLibrary(module);
     }

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,18 +25,26 @@ namespace {
 // Bound on every wait of these tests: a fault shows as a failure, not a hang.
 constexpr DWORD kBoundMs = 10000;
 
-// Threads of this process now.
-int threadsOfProcess() {
+// Ids of the threads of this process now.
+std::set<DWORD> threadIds() {
+    std::set<DWORD> ids;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE) return -1;
+    if (snap == INVALID_HANDLE_VALUE) return ids;
     THREADENTRY32 e;
     e.dwSize = sizeof(e);
-    int n = 0;
     for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e)) {
-        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+        if (e.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(e.th32ThreadID);
     }
     CloseHandle(snap);
-    return n;
+    return ids;
+}
+
+// The threads that are in `after` but not in `before`.
+std::set<DWORD> started(const std::set<DWORD>& before, const std::set<DWORD>& after) {
+    std::set<DWORD> out;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(out, out.end()));
+    return out;
 }
 
 // Polls until `done` holds or the bound passes; true when it held.
@@ -47,11 +57,21 @@ bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
+// True when none of `ids` is a thread of this process any more, within the bound.
+bool allEnded(const std::set<DWORD>& ids) {
+    return eventually([&] {
+        const std::set<DWORD> now = threadIds();
+        for (DWORD id : ids) {
+            if (now.count(id)) return false;
+        }
+        return true;
+    });
+}
+
 struct ManualEvent {
     HANDLE h = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ~ManualEvent() { CloseHandle(h); }
     void set() { SetEvent(h); }
-    bool isSet() const { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
 };
 
 // What the jobs saw; a job finds it through its second value.
@@ -124,17 +144,27 @@ public:
               returned_ = true;
           }) {}
     ~CloseOnThread() {
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        if (returned_) {
+            thread_.join();
+        } else {
+            thread_.detach();  // a close that never returns is a failure already
+        }
     }
     bool returned() const { return returned_; }
+    // Waits, within the bound, for close to return; its result, or false.
     bool join() {
+        if (!eventually([this] { return returned_.load(); })) {
+            ADD_FAILURE() << "close did not return";
+            return false;
+        }
         thread_.join();
         return result_;
     }
 
 private:
     std::atomic<bool> returned_{false};
-    bool result_ = false;
+    std::atomic<bool> result_{false};
     std::thread thread_;
 };
 
@@ -157,14 +187,15 @@ TEST(WorkerPool, CreateStartsTheWorkersAndTenForACountOfZeroOrBelow) {
                                                   {1, 1},  {4, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.first));
-        const int before = threadsOfProcess();
+        const std::set<DWORD> before = threadIds();
         WorkerPool pool;
         ASSERT_TRUE(pool.create(meetingJob, c.first));
+        const std::set<DWORD> workers = started(before, threadIds());
         EXPECT_EQ(pool.state(), WorkerPool::kRunning);
         EXPECT_NE(pool.port(), nullptr);
         EXPECT_EQ(pool.jobProcedure(), &meetingJob);
         EXPECT_EQ(pool.threadCount(), c.second);
-        EXPECT_EQ(threadsOfProcess(), before + c.second);
+        EXPECT_EQ(workers.size(), static_cast<std::size_t>(c.second));
 
         // As many jobs as workers meet: each waits until all have arrived.
         ManualEvent gate;
@@ -176,7 +207,7 @@ TEST(WorkerPool, CreateStartsTheWorkersAndTenForACountOfZeroOrBelow) {
         EXPECT_TRUE(probe.gateOpened) << "fewer workers than jobs at once";
         EXPECT_EQ(probe.arrived, c.second);
         EXPECT_EQ(pool.state(), WorkerPool::kIdle);
-        EXPECT_TRUE(eventually([&] { return threadsOfProcess() == before; }));
+        EXPECT_TRUE(allEnded(workers));
     }
 }
 
@@ -184,12 +215,12 @@ TEST(WorkerPool, SecondCreateWhileRunningChangesNothing) {
     WorkerPool pool;
     ASSERT_TRUE(pool.create(noteJob, 2));
     const HANDLE port = pool.port();
-    const int threads = threadsOfProcess();
+    const std::set<DWORD> before = threadIds();
     EXPECT_FALSE(pool.create(otherJob, 5));
     EXPECT_EQ(pool.port(), port);
     EXPECT_EQ(pool.jobProcedure(), &noteJob);
     EXPECT_EQ(pool.threadCount(), 2);
-    EXPECT_EQ(threadsOfProcess(), threads);
+    EXPECT_TRUE(started(before, threadIds()).empty());
 
     Probe probe;
     EXPECT_TRUE(pool.post(42, probe.value()));
@@ -253,12 +284,14 @@ TEST(WorkerPool, OneWorkerRunsAChainOfJobsOneAfterAnother) {
 TEST(WorkerPool, CloseRunsQueuedJobsThenEndsEveryWorker) {
     for (std::int32_t workers : {1, 4}) {
         SCOPED_TRACE("workers " + std::to_string(workers));
-        const int before = threadsOfProcess();
+        const std::set<DWORD> before = threadIds();
         ManualEvent gate;
         Probe probe;
         probe.gate = gate.h;
         WorkerPool pool;
         ASSERT_TRUE(pool.create(gatedJob, workers));
+        const std::set<DWORD> workerIds = started(before, threadIds());
+        EXPECT_EQ(workerIds.size(), static_cast<std::size_t>(workers));
         const HANDLE port = pool.port();
         std::vector<std::uint32_t> posted;
         for (std::uint32_t i = 0; i < 20; ++i) {
@@ -287,7 +320,7 @@ TEST(WorkerPool, CloseRunsQueuedJobsThenEndsEveryWorker) {
         EXPECT_EQ(ran, posted);  // every queued job ran before the workers ended
         EXPECT_FALSE(portAcceptsPackets(port));
         EXPECT_EQ(pool.state(), WorkerPool::kIdle);
-        EXPECT_TRUE(eventually([&] { return threadsOfProcess() == before; }));
+        EXPECT_TRUE(allEnded(workerIds));
     }
 }
 
@@ -361,23 +394,28 @@ TEST(WorkerPool, CloseHandlesWindowMessagesWhileItWaits) {
 }
 
 TEST(WorkerPool, CreateWorksAgainAfterClose) {
-    const int before = threadsOfProcess();
     Probe probe;
     WorkerPool pool;
+    std::set<DWORD> before = threadIds();
     ASSERT_TRUE(pool.create(noteJob, 3));
+    const std::set<DWORD> first = started(before, threadIds());
     ASSERT_TRUE(pool.post(1, probe.value()));
     const HANDLE firstPort = pool.port();
     ASSERT_TRUE(pool.close());
     EXPECT_FALSE(portAcceptsPackets(firstPort));
 
+    EXPECT_TRUE(allEnded(first));
+    before = threadIds();
     ASSERT_TRUE(pool.create(noteJob, 2));
+    const std::set<DWORD> second = started(before, threadIds());
+    EXPECT_EQ(second.size(), 2u);
     EXPECT_EQ(pool.state(), WorkerPool::kRunning);
     EXPECT_EQ(pool.threadCount(), 2);
     EXPECT_TRUE(portAcceptsPackets(pool.port()));  // a new, open port
     ASSERT_TRUE(pool.post(2, probe.value()));
     ASSERT_TRUE(pool.close());
     EXPECT_EQ(probe.firsts, (std::vector<std::uint32_t>{1, 2}));
-    EXPECT_TRUE(eventually([&] { return threadsOfProcess() == before; }));
+    EXPECT_TRUE(allEnded(second));
 }
 
 TEST(WorkerPool, CopiesShareThePortAndReleaseLeavesTheWorkers) {
