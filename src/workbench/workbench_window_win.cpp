@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "distribute/distribution.h"
+#include "distribute/letters.h"
+#include "distribute/ranges.h"
 #include "main/app_state_win.h"
 #include "main/main_window_win.h"
+#include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
@@ -747,13 +753,127 @@ void WorkbenchWindow::on重命名按钮Click() {
 }
 
 // ---- The distribution panel ---------------------------------------------
-// The manual, the two distribution scripts and their scheme boxes are not
-// built yet: a click does nothing.
+// Both scripts read the file table without changing it and write their
+// progress into the log box 编辑框24. Folder creation and moves report
+// nothing: a folder that exists stays as it is, and a file whose destination
+// name exists already, whose source is gone or whose move the system refuses
+// stays where it is.
 
-void WorkbenchWindow::on按钮10Click() {}
-void WorkbenchWindow::on按钮7Click() {}
-void WorkbenchWindow::on按钮9Click() {}
-void WorkbenchWindow::on选择框1Click() {}
-void WorkbenchWindow::on选择框2Click() {}
+namespace {
+
+// One level of folder; the result is ignored (an existing folder stays).
+void createFolder(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
+
+// timedMessageBox gives the platform's answer minus 1: Yes is 5.
+constexpr int kAnswerYes = IDYES - 1;
+
+bool isTicked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+}  // namespace
+
+// The only writer of the log box: the caret goes after the last character, is
+// scrolled into view, and the text with CR LF replaces the empty selection.
+void WorkbenchWindow::appendLogLine(const std::string& text) {
+    HWND box = control(kId编辑框24);
+    if (!box) return;
+    const LRESULT end = SendMessageA(box, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageA(box, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageA(box, EM_SCROLLCARET, 0, 0);
+    const std::string line = text + "\r\n";
+    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+// The manual of both scripts, with an OK button only.
+void WorkbenchWindow::on按钮10Click() {
+    timedMessageBox(distributionManualText(), MB_OK, kProgramTitle);
+}
+
+// Letter distribution: after a Yes, the 27 letter folders are created in the
+// workbench directory and every row's file is moved into the folder of the
+// first letter of its new-name cell, under its unchanged name. The run does
+// not yield to window events between rows.
+void WorkbenchWindow::on按钮7Click() {
+    if (timedMessageBox(kLetterDistributionQuestion, MB_YESNO, kProgramTitle) != kAnswerYes) return;
+    appendLogLine(kLogRuleLine);
+    appendLogLine(kLogStartLine);
+    const uint32_t start = GetTickCount();
+    appendLogLine(kLetterSchemeLine);
+    for (const std::string& folder : letterFolders()) {
+        createFolder(distributionFolderPath(directory_, folder));
+    }
+    appendLogLine(kLetterFoldersLine);
+    appendLogLine(kOtherFolderLine);
+    pauseResolveTimer();
+    const int rows = table_.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        resolvePathCell(row);
+        moveFile(distributionSource(table_, row), letterDestination(directory_, table_, row));
+    }
+    resumeResolveTimer();
+    appendLogLine(elapsedLogLine(start, GetTickCount()));
+    appendLogLine(kLogRuleLine);
+}
+
+// Numeric distribution: after a Yes, the table is cut in table order into runs
+// of rows, by share (选择框1 ticked) or by count, and each run's files go into
+// a range folder "first-last". The scheme and the row count are fixed at the
+// start; the scheme's count box and the row count are read again for every
+// row, after pending window events have had their turn, so a number changed
+// meanwhile applies to the rows that follow (a row whose folder was never
+// created is not moved). A count box that holds no whole number of at least 1
+// is never divided: the run shows a message and ends without creating folders
+// or moving files. When the window is closed during the run, it ends there.
+void WorkbenchWindow::on按钮9Click() {
+    if (timedMessageBox(kNumericDistributionQuestion, MB_YESNO, kProgramTitle) != kAnswerYes)
+        return;
+    const NumericScheme scheme = numericSchemeOf(isTicked(control(kId选择框1)));
+    const int countBoxId = scheme == NumericScheme::kShare ? kId编辑框25 : kId编辑框26;
+    const std::string countBox = boxText(countBoxId);
+    const std::optional<RangePlan> plan = planRun(scheme, table_.rowCount(), countBox);
+    if (!plan) {
+        timedMessageBox(countBelowOneMessage(scheme), MB_OK, kProgramTitle);
+        return;
+    }
+
+    appendLogLine(kLogRuleLine);
+    appendLogLine(kLogStartLine);
+    const uint32_t start = GetTickCount();
+    appendLogLine(scheme == NumericScheme::kShare ? kShareSchemeLine : kCountSchemeLine);
+    appendLogLine(perFolderLogLine(*plan, countBox));
+    for (int64_t index = 1; index <= plan->folders; ++index) {
+        if (const std::optional<RowRange> range = folderRange(*plan, index)) {
+            createFolder(distributionFolderPath(directory_, rangeFolderName(*range)));
+        }
+    }
+
+    pauseResolveTimer();
+    for (int64_t row = 1; row <= plan->rows; ++row) {
+        pumpMessagesIfDue();
+        if (destroyed_) return;
+        const int rowsNow = table_.rowCount();
+        const std::optional<RowRange> range = rowRange(*plan, row, boxText(countBoxId), rowsNow);
+        // A reload meanwhile may have left fewer rows than the run began with.
+        if (!range || row > rowsNow) continue;
+        const int index = static_cast<int>(row - 1);
+        resolvePathCell(index);
+        moveFile(distributionSource(table_, index),
+                 distributionDestination(directory_, rangeFolderName(*range), table_, index));
+    }
+    resumeResolveTimer();
+    appendLogLine(elapsedLogLine(start, GetTickCount()));
+    appendLogLine(kLogRuleLine);
+}
+
+// The scheme boxes behave as two exclusive options: a click ticks the box
+// clicked and unticks the other; a ticked box clicked again stays ticked.
+void WorkbenchWindow::on选择框1Click() {
+    SendMessageA(control(kId选择框1), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(control(kId选择框2), BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+void WorkbenchWindow::on选择框2Click() {
+    SendMessageA(control(kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(control(kId选择框1), BM_SETCHECK, BST_UNCHECKED, 0);
+}
 
 }  // namespace qv

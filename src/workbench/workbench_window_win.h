@@ -124,6 +124,8 @@ public:
         resolveAllPathCells();
         return table_;
     }
+    // Adds the text and CR LF at the end of the log box 编辑框24.
+    void appendLogLine(const std::string& text);
 
     WorkbenchWindow(const WorkbenchWindow&) = delete;
     WorkbenchWindow& operator=(const WorkbenchWindow&) = delete;
