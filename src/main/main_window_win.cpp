@@ -12,6 +12,7 @@
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
+#include "support/skin_win.h"
 #include "workbench/workbench_window_win.h"
 
 namespace qv {
@@ -213,6 +214,7 @@ void MainWindow::createControls() {
 void MainWindow::onCreated() {
     // Only the list box accepts drops.
     DragAcceptFiles(control(kId文件列表框), TRUE);
+    attachSkin(skinModule());
     setWindowText(control(kId保存路径框), desktopDirectory());
 }
 

@@ -8,18 +8,32 @@
 
 #include "main/app_state_win.h"
 #include "main/main_window_win.h"
+#include "support/skin_win.h"
+#include "support/worker_pool_win.h"
 
 namespace {
 
-// Runs when the program ends. The memory module and the worker pool are
-// released here once they exist; neither is stopped or unloaded, the process ends.
-void exitRoutine() {}
+qv::WorkerPool& workerPool() {
+    static qv::WorkerPool pool;
+    return pool;
+}
+
+// Runs when the program ends: releases the memory module object, then the
+// worker pool object; neither is stopped or unloaded, the process ends.
+void exitRoutine() {
+    qv::skinModule().release();
+    workerPool().release();
+}
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     qv::appState();  // the initial list and the handed path list, both empty
+    qv::skinModule();  // the memory module object, empty
+    workerPool();      // the worker pool object, idle
     std::atexit(exitRoutine);
+    // The skin library from the program's data; without it the standard look.
+    qv::loadSkinLibrary(qv::skinModule());
 
     CoInitialize(nullptr);  // the shell's folder browser wants COM
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
