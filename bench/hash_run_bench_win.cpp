@@ -14,6 +14,8 @@
 // The set is made in the folder on first use.
 #include <windows.h>
 
+#include "bench_tree_win.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,16 +34,7 @@ namespace {
 
 constexpr DWORD kChunk = 5242880;
 
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using qvbench::now;
 
 struct FileSpec {
     std::string relative;

@@ -9,6 +9,8 @@
 // Usage: md5_bench_win.exe <file> [size in MiB, used when the file is made]
 #include <windows.h>
 
+#include "bench_tree_win.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,16 +29,7 @@ namespace {
 constexpr DWORD kChunk = 5242880;
 constexpr int kRounds = 5;
 
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using qvbench::now;
 
 std::uint64_t sizeOf(const std::string& path) { return qv::fileSize64(path); }
 

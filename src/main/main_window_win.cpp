@@ -48,15 +48,7 @@ void MainWindow::setStatusDurationMs(DWORD ms) { g_statusDurationMs = ms; }
 
 bool MainWindow::create(HINSTANCE instance, bool exitOnClose) {
     exitOnClose_ = exitOnClose;
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &MainWindow::windowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    RegisterClassExA(&wc);
+    registerWindowClass(instance, kClassName, &MainWindow::windowProc);
     hwnd_ = CreateWindowExA(0, kClassName, kInitialCaption,
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50, 631,
                             442, nullptr, nullptr, instance, this);

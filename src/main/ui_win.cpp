@@ -47,6 +47,18 @@ void listBoxReplace(HWND listBox, const TextList& items) {
     InvalidateRect(listBox, nullptr, TRUE);
 }
 
+void registerWindowClass(HINSTANCE instance, const char* className, WNDPROC proc) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    RegisterClassExA(&wc);
+}
+
 HWND createControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
                    int width, int height, int id, DWORD exStyle) {
     return CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,

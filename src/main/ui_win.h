@@ -22,6 +22,10 @@ void listBoxReplace(HWND listBox, const TextList& items);
 
 inline bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// Registers a top-level window class of the program: arrow cursor, the
+// standard icon, the button-face background.
+void registerWindowClass(HINSTANCE instance, const char* className, WNDPROC proc);
+
 // Creates a child control at a place given in client pixels.
 HWND createControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
                    int width, int height, int id, DWORD exStyle = 0);

@@ -221,15 +221,7 @@ void WorkbenchWindow::openFrom(MainWindow& main) {
 }
 
 bool WorkbenchWindow::create(HINSTANCE instance) {
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &WorkbenchWindow::windowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    RegisterClassExA(&wc);
+    registerWindowClass(instance, kClassName, &WorkbenchWindow::windowProc);
     // Not modal, no owner.
     HWND hwnd = CreateWindowExA(0, kClassName, kDesignCaption,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50,
