@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "batch/batch_ops_win.h"
+#include "dupes/filter_window_win.h"
 #include "main/app_state_win.h"
 #include "main/inputbox_win.h"
 #include "main/paths_win.h"
@@ -423,9 +424,8 @@ void MainWindow::onMenuCommand(int id) {
         case kMenu批量重命名:
         case kMenu按字母分配:
         case kMenu按数字分配: WorkbenchWindow::openFrom(*this); return;
-        default:
-            // The filter window is opened here once it exists.
-            return;
+        case kMenu重复判定: FilterWindow::openFrom(*this); return;
+        default: return;
     }
 }
 

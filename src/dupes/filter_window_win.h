@@ -1,0 +1,114 @@
+// The filter window of the duplicate filter: the listed-files table
+// 超级列表框1 and the duplicates table 超级列表框2 (virtual report list views
+// over the tables of dupes/filter_model.h), the progress bar 进度条1 and the
+// four buttons: start the hashing run, keep one of each, keep the selected and
+// delete the listed duplicates to the recycle bin. Opened non-modal from the
+// main window's path-list menu, which it hides until the filter window closes.
+//
+// The hashing run goes on the worker pool's single worker, one job per row.
+// A job digests its file and posts the outcome to the window; it never
+// touches a control. The window thread records each outcome in its row,
+// updates the tables, caption and progress bar, and posts the job for the
+// next row; after the last row it shows the end message, groups the
+// duplicates, shows the second message and enables the three action buttons.
+// Both messages are thus shown from the window thread, in the order the run
+// gives them.
+//
+// The window object lives as long as its window; when the window is closed
+// while a handler of it still runs (a message box of the run, the deletion),
+// the object stays until that handler has returned. Outcomes of a job that
+// finish after the window closed are dropped.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "dupes/filter_model.h"
+
+namespace qv {
+
+class MainWindow;
+
+class FilterWindow {
+public:
+    enum ControlId : int {
+        kId超级列表框1 = 100,
+        kId进度条1,
+        kId按钮1,
+        kId按钮3,
+        kId按钮4,
+        kId按钮2,
+        kId超级列表框2,
+    };
+
+    static constexpr const char* kClassName = "QuorvaneRepeatFilter";
+    static constexpr const char* kDesignCaption = "Quorvane   [Repeat filter]";
+    // The question of the deletion.
+    static constexpr const char* kDeleteQuestion =
+        "是否对以下列表内容对应的路径文件进行清空删除？再此前已将个体文件进行了保留";
+
+    // The menu entry "将路径列表进行重复判定_次窗口": hides the main window,
+    // refills the handed path list from the main window's list box and opens
+    // the filter window, not modal and without owner. A filter window that is
+    // still open is closed first.
+    static void openFrom(MainWindow& main);
+    // The open filter window, or nullptr.
+    static FilterWindow* current();
+
+    HWND hwnd() const { return hwnd_; }
+    HWND control(int id) const { return GetDlgItem(hwnd_, id); }
+    const ListedTable& listed() const { return listed_; }
+    const DuplicateTable& duplicates() const { return duplicates_; }
+    // The number of the last hashing run whose grouping has ended (its second
+    // message closed), 0 before any.
+    std::uint32_t groupedRun() const { return groupedRun_; }
+    // True while a hashing run or its grouping is under way.
+    bool runUnderWay() const { return runUnderWay_; }
+
+    FilterWindow(const FilterWindow&) = delete;
+    FilterWindow& operator=(const FilterWindow&) = delete;
+
+private:
+    explicit FilterWindow(HWND mainWindow);
+    ~FilterWindow();
+    bool create(HINSTANCE instance);
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static void hashJob(std::uint32_t first, std::uintptr_t second);
+    LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT onNotify(const NMHDR& header, LPARAM lParam);
+
+    void createControls();
+    void onCreated();
+    void onAboutToClose();
+
+    void on按钮1Click();
+    void on按钮3Click();
+    void on按钮4Click();
+    void on按钮2Click();
+
+    // The hashing run on the window thread.
+    void postNextRow();
+    void onProgress(std::uint32_t run, int percent);
+    void onDigested(std::uint32_t run, std::size_t row, const DigestOutcome& outcome);
+    void finishRun(std::uint32_t run);
+
+    void showListedRows();
+    void showDuplicateRows();
+    void setColumnTitle(int listId, const std::string& title);
+
+    HWND hwnd_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    HFONT tableFont_ = nullptr;
+    ListedTable listed_;
+    DuplicateTable duplicates_;
+    HashRun run_;
+    std::uint32_t groupedRun_ = 0;
+    bool runUnderWay_ = false;
+    int handlerDepth_ = 0;
+    bool destroyed_ = false;
+};
+
+}  // namespace qv
