@@ -47,12 +47,6 @@ struct DigestedRow {
     DigestOutcome outcome;
 };
 
-// The worker pool of the hashing runs: one worker, created by the first start
-// and kept for the program's life.
-WorkerPool& hashingPool() {
-    static WorkerPool pool;
-    return pool;
-}
 
 // The texts a table shows at design time and the widths of its columns.
 struct ColumnSpec {
@@ -351,7 +345,7 @@ void FilterWindow::hashJob(std::uint32_t, std::uintptr_t second) {
 // started while another is under way takes over; outcomes of the earlier run
 // are dropped when they arrive.
 void FilterWindow::on按钮1Click() {
-    WorkerPool& pool = hashingPool();
+    WorkerPool& pool = programWorkerPool();
     if (pool.state() == WorkerPool::kIdle) pool.create(&FilterWindow::hashJob, 1);
     run_.start(listed_.size());
     duplicates_.clear();
@@ -367,7 +361,7 @@ void FilterWindow::postNextRow() {
     }
     const std::size_t row = run_.currentRow();
     auto* request = new HashRequest{hwnd_, run_.number(), row, listed_[row].path};
-    if (!hashingPool().post(0, reinterpret_cast<std::uintptr_t>(request))) {
+    if (!programWorkerPool().post(0, reinterpret_cast<std::uintptr_t>(request))) {
         delete request;
         runUnderWay_ = false;
     }

@@ -13,16 +13,11 @@
 
 namespace {
 
-qv::WorkerPool& workerPool() {
-    static qv::WorkerPool pool;
-    return pool;
-}
-
 // Runs when the program ends: releases the memory module object, then the
 // worker pool object; neither is stopped or unloaded, the process ends.
 void exitRoutine() {
     qv::skinModule().release();
-    workerPool().release();
+    qv::programWorkerPool().release();
 }
 
 }  // namespace
@@ -30,7 +25,7 @@ void exitRoutine() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     qv::appState();  // the initial list and the handed path list, both empty
     qv::skinModule();  // the memory module object, empty
-    workerPool();      // the worker pool object, idle
+    qv::programWorkerPool();  // the worker pool object, idle
     std::atexit(exitRoutine);
     // The skin library from the program's data; without it the standard look.
     qv::loadSkinLibrary(qv::skinModule());

@@ -141,4 +141,9 @@ std::string WorkerPool::closeEventName() const {
            std::to_string(reinterpret_cast<std::uintptr_t>(port_));
 }
 
+WorkerPool& programWorkerPool() {
+    static WorkerPool pool;
+    return pool;
+}
+
 }  // namespace qv

@@ -76,4 +76,8 @@ private:
     std::int32_t threadCount_ = 0;
 };
 
+// The program's worker pool object, made idle at start-up and released by the
+// exit routine; the filter window's first start creates its single worker.
+WorkerPool& programWorkerPool();
+
 }  // namespace qv
