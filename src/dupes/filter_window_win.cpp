@@ -69,31 +69,6 @@ const ButtonSpec kButtons[] = {
     {F::kId按钮2, "进行清空↓（删除列表文件）", 576, 256, 184, 32, false},
 };
 
-// Copies a cell into a list view's text buffer, cutting at a whole character.
-void copyCellText(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return;
-    size_t n = text.size();
-    if (n >= static_cast<size_t>(size)) {
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t next = i + charLengthAt(text, i);
-            if (next > static_cast<size_t>(size) - 1) break;
-            i = next;
-        }
-        n = i;
-    }
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
-void copyCellText(const std::string& text, wchar_t* out, int size) {
-    if (!out || size <= 0) return;
-    std::wstring wide = toWide936(text);
-    size_t n = std::min(wide.size(), static_cast<size_t>(size) - 1);
-    std::memcpy(out, wide.data(), n * sizeof(wchar_t));
-    out[n] = L'\0';
-}
-
 const std::string& listedCell(const ListedRow& row, int column) {
     switch (column) {
         case 0: return row.path;

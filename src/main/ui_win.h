@@ -20,6 +20,11 @@ TextList listBoxItems(HWND listBox);
 // Replaces every item, without redrawing item by item.
 void listBoxReplace(HWND listBox, const TextList& items);
 
+// Copies a cell's text into a virtual list view's text buffer (the ANSI or
+// the wide form), cut at a whole character when the buffer is too small.
+void copyCellText(const std::string& text, char* out, int size);
+void copyCellText(const std::string& text, wchar_t* out, int size);
+
 inline bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // Registers a top-level window class of the program: arrow cursor, the
