@@ -143,14 +143,8 @@ bool FilterWindow::create(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK FilterWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    FilterWindow* self = nullptr;
-    if (msg == WM_NCCREATE) {
-        self = static_cast<FilterWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<FilterWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    }
+    FilterWindow* self = windowObject<FilterWindow>(hwnd, msg, lParam);
+    if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
     if (!self) {
         // An outcome that reaches a window without its object is dropped.
         if (msg == kMsgDigested) delete reinterpret_cast<DigestedRow*>(lParam);

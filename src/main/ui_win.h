@@ -31,6 +31,16 @@ inline bool isChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0,
 // standard icon, the button-face background.
 void registerWindowClass(HINSTANCE instance, const char* className, WNDPROC proc);
 
+// The object behind a window created with the object as its creation
+// parameter: stored with the window at WM_NCCREATE, looked up afterwards.
+template <typename T>
+T* windowObject(HWND hwnd, UINT msg, LPARAM lParam) {
+    if (msg != WM_NCCREATE) return reinterpret_cast<T*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    T* self = static_cast<T*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return self;
+}
+
 // Creates a child control at a place given in client pixels.
 HWND createControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
                    int width, int height, int id, DWORD exStyle = 0);

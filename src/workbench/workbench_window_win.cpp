@@ -205,15 +205,8 @@ bool WorkbenchWindow::create(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK WorkbenchWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WorkbenchWindow* self = nullptr;
-    if (msg == WM_NCCREATE) {
-        self =
-            static_cast<WorkbenchWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<WorkbenchWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    }
+    WorkbenchWindow* self = windowObject<WorkbenchWindow>(hwnd, msg, lParam);
+    if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
     if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
     ++self->handlerDepth_;
     LRESULT result = self->handleMessage(msg, wParam, lParam);
