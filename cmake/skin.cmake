@@ -48,34 +48,23 @@ qv_embed(${QV_SKIN_GENERATED} support/skin_data.h qv "qv_skin;$<TARGET_FILE:qv_s
          "kSkinLibraryImage=$<TARGET_FILE:qv_skin>" "kSkinData=${QV_SKIN_FILE}")
 target_sources(qvwin PRIVATE ${QV_SKIN_GENERATED})
 
-# The test DLLs, embedded in the memory module's Windows test program. Their
-# preferred addresses: one that is free in the test program, and one that the
-# test program's own image occupies (the default base of a mingw program).
+# The test DLLs, embedded in the memory module's Windows test program. They
+# keep the linker's default preferred address: what is free differs between
+# processes, systems and Wine's 32-bit and 64-bit address maps (32-bit Wine
+# holds 0x20000000-0x65680000 for itself), so the tests rebase a copy of each
+# image at run time to a place they find free, or to the test program's own
+# image where the preferred address must be taken.
 if(TARGET qv_memmod_wintests)
   set(testdll ${CMAKE_SOURCE_DIR}/tests/memmod/memmod_testdll.c)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(free_base 0x3c000000)
-    set(free_base_a200 0x3d000000)
-    set(taken_base 0x400000)
-  else()
-    set(free_base 0x3c0000000)
-    set(free_base_a200 0x3d0000000)
-    set(taken_base 0x140000000)
-  endif()
   qv_add_bare_dll(qv_memmod_testdll TestDllEntry ${testdll})
-  target_link_options(qv_memmod_testdll PRIVATE -Wl,--image-base=${free_base})
   qv_add_bare_dll(qv_memmod_testdll_a200 TestDllEntry ${testdll})
-  target_link_options(qv_memmod_testdll_a200 PRIVATE -Wl,--image-base=${free_base_a200}
+  target_link_options(qv_memmod_testdll_a200 PRIVATE
                       -Wl,--section-alignment=0x200 -Wl,--file-alignment=0x200)
   qv_add_bare_dll(qv_memmod_testdll_failing TestDllEntry ${testdll})
   target_compile_definitions(qv_memmod_testdll_failing PRIVATE QV_TESTDLL_ENTRY_FAILS)
-  target_link_options(qv_memmod_testdll_failing PRIVATE -Wl,--image-base=${free_base})
-  qv_add_bare_dll(qv_memmod_testdll_relocated TestDllEntry ${testdll})
-  target_link_options(qv_memmod_testdll_relocated PRIVATE -Wl,--image-base=${taken_base})
 
-  set(dlls qv_memmod_testdll qv_memmod_testdll_a200 qv_memmod_testdll_failing
-           qv_memmod_testdll_relocated)
-  set(names kTestDll kTestDllAlign200 kTestDllFailing kTestDllRelocated)
+  set(dlls qv_memmod_testdll qv_memmod_testdll_a200 qv_memmod_testdll_failing)
+  set(names kTestDll kTestDllAlign200 kTestDllFailing)
   set(depends "")
   set(entries "")
   foreach(dll name IN ZIP_LISTS dlls names)

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds the program: build/win32/quorvane.exe, the 32-bit program a user
-# copies to Windows. Where this machine runs 64-bit Wine only (see env.sh) the
-# 64-bit build in build/win64 is what runs here, so it is built too.
-# With "all": also the Windows test programs and benchmarks of the build that
-# runs here, the native core tests (build/native) and the fuzz targets (build/fuzz).
+# Builds Quorvane. What to build is the first argument:
+#   program  (default) build/win32/quorvane.exe, the 32-bit program a user
+#            copies to Windows; where this machine runs 64-bit Wine only (see
+#            env.sh) also the 64-bit build in build/win64, which is what runs here
+#   core     the portable core and its native tests (build/native); no Windows build
+#   fuzz     the fuzz targets of the portable core (build/fuzz, clang); no Windows build
+#   windows  the program, and the Windows test programs and benchmarks of the
+#            build that runs here
+#   all      windows, core and fuzz
+# A build folder is configured on first use; when CMake's configure step fails
+# its whole output is shown.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$QV_ROOT"
@@ -12,20 +18,48 @@ jobs=$(nproc)
 
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
-  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  if [ -f "$dir/CMakeCache.txt" ] && { [ -f "$dir/Makefile" ] || [ -f "$dir/build.ninja" ]; }; then
+    return 0
+  fi
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    echo "build: configuring $dir failed (output above, also in $dir/configure.log)" >&2
+    exit 1
+  fi
 }
 
-configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-i686.cmake"
-if [ "$QV_ARCH" = x86_64 ]; then
-  configure build/win64 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-x86_64.cmake"
-  cmake --build build/win32 -j"$jobs" --target quorvane
-fi
-if [ "$what" = program ]; then
-  cmake --build "$QV_RUN_BUILD" -j"$jobs" --target quorvane
-  exit 0
-fi
-cmake --build "$QV_RUN_BUILD" -j"$jobs"
-configure build/native -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
-cmake --build build/native -j"$jobs"
-configure build/fuzz -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/fuzz -j"$jobs"
+build_windows() {  # target... (none: every target of the build that runs here)
+  configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-i686.cmake"
+  if [ "$QV_ARCH" = x86_64 ]; then
+    configure build/win64 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-x86_64.cmake"
+    cmake --build build/win32 -j"$jobs" --target quorvane
+  fi
+  if [ $# -gt 0 ]; then
+    cmake --build "$QV_RUN_BUILD" -j"$jobs" --target "$@"
+  else
+    cmake --build "$QV_RUN_BUILD" -j"$jobs"
+  fi
+}
+
+build_core() {
+  configure build/native -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+  cmake --build build/native -j"$jobs"
+}
+
+build_fuzz() {
+  configure build/fuzz -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build/fuzz -j"$jobs"
+}
+
+case "$what" in
+  program) build_windows quorvane ;;
+  core) build_core ;;
+  fuzz) build_fuzz ;;
+  windows) build_windows ;;
+  all) build_windows; build_core; build_fuzz ;;
+  *)
+    echo "usage: build.sh [program|core|fuzz|windows|all]" >&2
+    exit 2
+    ;;
+esac

@@ -1,29 +1,89 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the native core
-# tests under the sanitizers, the fuzz targets for a short while, and the
-# Windows test programs under Wine on a private X server. Ends with CTest's summary.
+# Builds and runs Quorvane's tests; ends with CTest's summary.
+#
+#   bash scripts/test.sh             sets up the machine, builds everything and runs
+#                                    every test in one CTest run: the native core
+#                                    tests under the sanitizers, the fuzz targets for
+#                                    a short while, and the Windows test programs
+#                                    under Wine on a private X server
+#   bash scripts/test.sh core        builds and runs the native core tests only
+#                                    (build/native), without Wine
+#   bash scripts/test.sh fuzz        builds and runs the fuzz targets only (build/fuzz)
+#   bash scripts/test.sh windows     builds and runs the Windows test programs only
+#
+# Further arguments go to CTest, e.g. `bash scripts/test.sh core -R Numbering`
+# or `bash scripts/test.sh -R win.memmod` (everything, filtered).
+#
+# Just before CTest's closing summary a line says which build was tested: the
+# 32-bit or the 64-bit Windows build (env.sh picks the one this machine runs),
+# or the native core.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bash "$here/setup.sh"
-bash "$here/build.sh" all
+
+what=all
+case "${1:-}" in
+  all | core | fuzz | windows) what=$1; shift ;;
+esac
+
 source "$here/env.sh"
-source "$here/xvfb.sh"
 cd "$QV_ROOT"
 
-# One CTest run over the three builds, so that one summary closes the run.
-cat > build/CTestTestfile.cmake <<EOT
-subdirs("native")
-subdirs("fuzz")
-subdirs("$(basename "$QV_RUN_BUILD")")
-EOT
+# The inner loop of the core and the fuzz targets needs no Wine: the machine is
+# set up only when a tool they need is missing.
+if [ "$what" = core ] || [ "$what" = fuzz ]; then
+  if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v clang++ >/dev/null ||
+    [ ! -d /usr/src/googletest ]; then
+    bash "$here/setup.sh"
+  fi
+else
+  bash "$here/setup.sh"
+fi
 
-start_xvfb
-# A persistent Wine server for the whole run, and Wine's own services started
-# now, detached from CTest's output pipes (which they would otherwise hold open).
-wineserver -p >/dev/null 2>&1
-"$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
-trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+if [ "$QV_ARCH" = i686 ]; then
+  windows_build="the 32-bit Windows build (build/win32, i686, 32-bit Wine)"
+else
+  windows_build="the 64-bit Windows build (build/win64, x86_64, 64-bit Wine; this machine runs no 32-bit code)"
+fi
+case "$what" in
+  core) tested="the portable core, natively (build/native, ASan/UBSan)" ;;
+  fuzz) tested="the fuzz targets of the portable core (build/fuzz)" ;;
+  windows) tested="$windows_build" ;;
+  all) tested="$windows_build, the native core (build/native) and the fuzz targets (build/fuzz)" ;;
+esac
+
+bash "$here/build.sh" "$what"
+
+# One CTest run over the builds, so that one summary closes the run.
+case "$what" in
+  core) dirs=(native) ;;
+  fuzz) dirs=(fuzz) ;;
+  windows) dirs=("$(basename "$QV_RUN_BUILD")") ;;
+  all) dirs=(native fuzz "$(basename "$QV_RUN_BUILD")") ;;
+esac
+{
+  echo "# Written by scripts/test.sh: the builds of its last run."
+  for d in "${dirs[@]}"; do echo "subdirs(\"$d\")"; done
+} > build/CTestTestfile.cmake
+
+if [ "$what" = all ] || [ "$what" = windows ]; then
+  source "$here/xvfb.sh"
+  start_xvfb
+  # A persistent Wine server for the whole run, and Wine's own services started
+  # now, detached from CTest's output pipes (which they would otherwise hold open).
+  wineserver -p >/dev/null 2>&1
+  "$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+fi
+
+# CTest's output passes through unchanged, line by line, with one line put in
+# just before its summary ("NN% tests passed, ..."), so that the summary stays
+# the closing lines a CI log ends with. Should CTest print no summary (no tests
+# found), the line comes last. The exit status is CTest's.
 set +e
-ctest --test-dir build --output-on-failure -j2 "$@"
-rc=$?
-exit $rc
+ctest --test-dir build --output-on-failure -j2 "$@" 2>&1 |
+  awk -v line="Tested: $tested" '
+    !said && /^[0-9]+% tests passed/ { print line; said = 1 }
+    { print; fflush() }
+    END { if (!said) print line }'
+rc=${PIPESTATUS[0]}
+exit "$rc"

@@ -284,7 +284,10 @@ bool MemoryModule::relocate(unsigned char* image, std::size_t size, std::uint64_
     while (end - at >= 8) {
         const std::uint32_t page = get32(image + at);
         const std::uint32_t blockSize = get32(image + at + 4);
-        if (page == 0) break;
+        // An all-zero header ends the walk. A block of page 0 is a block like any
+        // other: an image whose section alignment is below the page size has
+        // sections, and relocated values, in its first page.
+        if (page == 0 && blockSize == 0) break;
         if (blockSize < 8 || blockSize > end - at) return false;
         const std::uint64_t entries = (blockSize - 8) / 2;
         for (std::uint64_t i = 0; i < entries; ++i) {

@@ -223,8 +223,11 @@ class MemoryModule {
     // image lying at `address`: the displacement from the preferred address is
     // added to every full 32-bit (and, in PE32+, 64-bit) relocated value, with
     // wrap-around. The block walk stays inside the relocation directory and
-    // ends at its end or at a block with page address 0; other entry types are
-    // passed over. False for a directory, block or entry outside the image.
+    // ends at its end or at an all-zero block header (page address and size 0);
+    // a block of page address 0 is applied like any other (an image with a
+    // section alignment below the page size has relocated values there). Other
+    // entry types are passed over. False for a directory, block or entry
+    // outside the image.
     bool relocate(unsigned char* image, std::size_t size, std::uint64_t address) const;
     // Binds the imports of the mapped `image` through the system loader; true
     // when every import was bound (also when there are none). Platform step.

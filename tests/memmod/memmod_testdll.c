@@ -1,9 +1,8 @@
 /* A DLL for the memory module's Windows tests, built without the C runtime by
- * the same toolchain in several forms (cmake/skin.cmake): at a free preferred
- * address with the usual section alignment, with a section alignment of 0x200,
- * with an entry point that refuses the attach (QV_TESTDLL_ENTRY_FAILS), and at
- * a preferred address that the test program itself occupies, so that loading
- * it always relocates it.
+ * the same toolchain in several forms (cmake/skin.cmake): with the usual
+ * section alignment, with a section alignment of 0x200, and with an entry point
+ * that refuses the attach (QV_TESTDLL_ENTRY_FAILS). The tests give each copy
+ * its preferred address at run time (memory_module_wintest.cpp).
  *
  * The entry point appends 'A' (process attach) or 'D' (process detach) to the
  * environment variable QV_MEMMOD_EVENTS and writes the module handle it was

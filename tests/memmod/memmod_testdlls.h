@@ -1,12 +1,13 @@
 // The test DLLs of the memory module's Windows tests (memmod_testdll.c), built
-// by the same build and embedded in the test program (cmake/skin.cmake).
+// by the same build and embedded in the test program (cmake/skin.cmake), each
+// at the linker's default preferred address, which the tests rebase.
 #pragma once
 
 #include <cstddef>
 
 namespace qvtest {
 
-// Preferred address free, usual section alignment.
+// Usual section alignment.
 extern const unsigned char kTestDll[];
 extern const std::size_t kTestDllSize;
 // Section and file alignment 0x200.
@@ -15,8 +16,5 @@ extern const std::size_t kTestDllAlign200Size;
 // The entry point answers 0 to the process attach.
 extern const unsigned char kTestDllFailing[];
 extern const std::size_t kTestDllFailingSize;
-// Preferred address = the test program's own image base.
-extern const unsigned char kTestDllRelocated[];
-extern const std::size_t kTestDllRelocatedSize;
 
 }  // namespace qvtest

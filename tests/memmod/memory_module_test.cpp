@@ -442,6 +442,7 @@ TEST(MemoryModuleRelocate, WalksBlocksAndPassesOverOtherEntries) {
         bool wide;
         std::vector<std::pair<std::uint32_t, std::vector<std::uint16_t>>> blocks;
         std::uint32_t expectedAt100, expectedAt200;  // after a displacement of +0x10000
+        std::size_t zeroHeaderAfter = SIZE_MAX;      // an all-zero block header after that block
     } cases[] = {
         {"two blocks of one page",
          false,
@@ -454,21 +455,51 @@ TEST(MemoryModuleRelocate, WalksBlocksAndPassesOverOtherEntries) {
          0x10001000,
          0x10011000},
         {"64-bit entries in a 32-bit image", false, {{0x1000, {0xA100}}}, 0x10001000, 0x10001000},
-        {"page 0 ends the walk",
+        {"an empty block of page 0 ends nothing",
          false,
          {{0x1000, {0x3100}}, {0, {}}, {0x1000, {0x3200}}},
          0x10011000,
-         0x10001000},
+         0x10011000},
+        {"a zero header ends the walk",
+         false,
+         {{0x1000, {0x3100}}, {0x1000, {0x3200}}},
+         0x10011000,
+         0x10001000,
+         0},
         {"32-bit entries in a 64-bit image", true, {{0x1000, {0x3100}}}, 0x10011000, 0x10001000},
         {"an empty block", false, {{0x1000, {}}, {0x1000, {0x3200}}}, 0x10001000, 0x10011000},
     };
     for (const Case& c : cases) {
-        const RelocImage r = relocImage(c.wide, qvtest::relocationBlocks(c.blocks));
+        Bytes relocs;
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            const Bytes block = qvtest::relocationBlocks({c.blocks[i]});
+            relocs.insert(relocs.end(), block.begin(), block.end());
+            if (i == c.zeroHeaderAfter) relocs.resize(relocs.size() + 8, 0);
+        }
+        const RelocImage r = relocImage(c.wide, relocs);
         MemoryModule m(machineOf(c.wide));
         Bytes image = mapSample(m, r.bytes);
         ASSERT_TRUE(m.relocate(image.data(), image.size(), 0x10010000)) << c.what;
         EXPECT_EQ(qvtest::get32(&image[0x1100]), c.expectedAt100) << c.what;
         EXPECT_EQ(qvtest::get32(&image[0x1200]), c.expectedAt200) << c.what;
+    }
+}
+
+// With a section alignment below the page size (the linker's 0x200, say) the
+// sections begin in the first page, and so do relocated values: a block of
+// page 0 is applied.
+TEST(MemoryModuleRelocate, AppliesABlockOfPageZero) {
+    for (bool wide : {false, true}) {
+        const std::uint16_t type = wide ? 0xA000 : 0x3000;
+        const RelocImage r = relocImage(
+            wide, qvtest::relocationBlocks({{0, {static_cast<std::uint16_t>(type | 0xF00)}},
+                                            {0x1000, {static_cast<std::uint16_t>(type | 0x100)}}}));
+        MemoryModule m(machineOf(wide));
+        Bytes image = mapSample(m, r.bytes);
+        ASSERT_EQ(qvtest::get32(&image[0xF00]), 0u);
+        ASSERT_TRUE(m.relocate(image.data(), image.size(), 0x10010000)) << wide;
+        EXPECT_EQ(qvtest::get32(&image[0xF00]), 0x10000u) << wide << ": page 0 relocated";
+        EXPECT_EQ(qvtest::get32(&image[0x1100]), 0x10011000u) << wide << ": and the next block";
     }
 }
 

@@ -3,9 +3,17 @@
 // section alignments; an entry point that refuses; imports the system cannot
 // supply; an image without the DLL flag; exports against the system loader's;
 // unloading with the detach call; callAddress with stdcall and cdecl callees.
+//
+// Where an address is free differs between processes, systems and Wine's
+// 32-bit and 64-bit address maps, so no test relies on an address fixed at
+// link time: each copy of a test DLL is rebased (its ImageBase field and
+// every relocated value moved, as a linker would have written it) to a place
+// found free in this process at run time, or to this program's own image
+// when the preferred address must be taken.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,22 +30,136 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const unsigned char* data, std::size_t size) { return Bytes(data, data + size); }
+// The parsed headers of an image (nothing loaded).
+MemoryModule headersOf(const Bytes& bytes) {
+    MemoryModule m;
+    EXPECT_TRUE(m.parseHeaders(bytes.data(), bytes.size()));
+    return m;
+}
+
+std::uintptr_t preferredBase(const Bytes& bytes) {
+    return static_cast<std::uintptr_t>(headersOf(bytes).ntHeaders().optionalHeader.imageBase);
+}
+
+bool isFree(std::uintptr_t address) {
+    MEMORY_BASIC_INFORMATION info = {};
+    return VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof(info)) == sizeof(info) &&
+           info.State == MEM_FREE;
+}
+
+// A place for `size` bytes that is free in this process now: the middle of a
+// free range VirtualQuery shows (the largest first), on the allocation
+// granularity, proven free by reserving and releasing it. 0 when there is none.
+std::uintptr_t freePlace(std::size_t size) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const std::uintptr_t granularity = system.dwAllocationGranularity;
+    const std::uintptr_t lowest =
+        reinterpret_cast<std::uintptr_t>(system.lpMinimumApplicationAddress);
+    const std::uintptr_t highest =
+        reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;  // (size, start)
+    for (std::uintptr_t at = lowest; at < highest;) {
+        MEMORY_BASIC_INFORMATION info = {};
+        if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof(info)) != sizeof(info)) break;
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
+        const std::uintptr_t end = start + info.RegionSize;
+        if (end <= at) break;
+        if (info.State == MEM_FREE) ranges.push_back({info.RegionSize, start});
+        at = end;
+    }
+    std::sort(ranges.rbegin(), ranges.rend());
+    for (const auto& [length, start] : ranges) {
+        const std::uintptr_t first = (start + granularity - 1) / granularity * granularity;
+        if (first - start > length || length - (first - start) < size + granularity) continue;
+        const std::uintptr_t room = length - (first - start) - size;
+        const std::uintptr_t place = first + room / 2 / granularity * granularity;
+        void* probe =
+            VirtualAlloc(reinterpret_cast<void*>(place), size, MEM_RESERVE, PAGE_NOACCESS);
+        if (probe == nullptr) continue;
+        VirtualFree(probe, 0, MEM_RELEASE);
+        if (reinterpret_cast<std::uintptr_t>(probe) == place && isFree(place)) return place;
+    }
+    return 0;
+}
+
+// A copy of the image `bytes` for the preferred address `base`: the ImageBase
+// field and every relocated value (full 32-bit and, in PE32+, 64-bit ones) in
+// the file's bytes moved by the displacement, with wrap-around.
+Bytes rebased(Bytes bytes, std::uintptr_t base) {
+    const MemoryModule headers = headersOf(bytes);
+    const qv::pe::OptionalHeader& opt = headers.ntHeaders().optionalHeader;
+    const bool wide = headers.isPe32Plus();
+    const std::uint64_t delta = std::uint64_t{base} - opt.imageBase;
+    auto get = [&](std::size_t at, int width) {
+        std::uint64_t v = 0;
+        for (int i = width - 1; i >= 0; --i) v = v << 8 | bytes.at(at + i);
+        return v;
+    };
+    auto put = [&](std::size_t at, int width, std::uint64_t v) {
+        for (int i = 0; i < width; ++i) bytes.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
+    };
+    // The file offset of the `width` bytes at `rva`, all inside one section's raw data.
+    auto fileOffset = [&](std::uint64_t rva, int width) -> std::size_t {
+        for (const qv::pe::SectionHeader& s : headers.sections()) {
+            if (rva >= s.virtualAddress &&
+                rva + width <= std::uint64_t{s.virtualAddress} + s.sizeOfRawData)
+                return static_cast<std::size_t>(s.pointerToRawData + (rva - s.virtualAddress));
+        }
+        ADD_FAILURE() << "relocated value at " << rva << " is not in the file";
+        return 0;
+    };
+    const std::size_t imageBaseAt = headers.dosHeader().e_lfanew + 4 + 20 + (wide ? 24 : 28);
+    put(imageBaseAt, wide ? 8 : 4, base);
+    const qv::pe::DataDirectory dir = headers.directory(qv::pe::kRelocationDirectory);
+    EXPECT_NE(dir.size, 0u) << "the test DLLs carry their relocations";
+    std::uint64_t rva = dir.virtualAddress;
+    const std::uint64_t end = rva + dir.size;
+    while (end - rva >= 8) {
+        const std::size_t block = fileOffset(rva, 8);
+        const std::uint64_t page = get(block, 4);
+        const std::uint64_t blockSize = get(block + 4, 4);
+        if (blockSize < 8) break;  // a zero header ends the blocks; page 0 is a page like any
+
+        for (std::uint64_t i = 8; i + 2 <= blockSize; i += 2) {
+            const std::uint64_t entry = get(fileOffset(rva + i, 2), 2);
+            const std::uint64_t target = page + (entry & 0x0FFF);
+            if (entry >> 12 == qv::pe::kRelocHighLow) {
+                const std::size_t at = fileOffset(target, 4);
+                put(at, 4, get(at, 4) + delta);
+            } else if (entry >> 12 == qv::pe::kRelocDir64 && wide) {
+                const std::size_t at = fileOffset(target, 8);
+                put(at, 8, get(at, 8) + delta);
+            }
+        }
+        rva += blockSize;
+    }
+    return bytes;
+}
 
 struct TestImage {
     const char* what;
     const unsigned char* data;
     std::size_t size;
-    Bytes bytes() const { return bytesOf(data, size); }
+    bool atOwnImage;  // preferred address: this program's own image (always taken)
+    // A copy rebased to a place free in this process now, or to this program's image.
+    Bytes bytes() const {
+        const Bytes linked(data, data + size);
+        if (atOwnImage)
+            return rebased(linked, reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
+        const std::uintptr_t place = freePlace(headersOf(linked).imageSize());
+        EXPECT_NE(place, 0u) << what << ": no free place in this process";
+        return rebased(linked, place);
+    }
 };
 
-const TestImage kUsual = {"alignment 0x1000", qvtest::kTestDll, qvtest::kTestDllSize};
+const TestImage kUsual = {"alignment 0x1000", qvtest::kTestDll, qvtest::kTestDllSize, false};
 const TestImage kAlign200 = {"alignment 0x200", qvtest::kTestDllAlign200,
-                             qvtest::kTestDllAlign200Size};
+                             qvtest::kTestDllAlign200Size, false};
 const TestImage kFailing = {"refusing entry point", qvtest::kTestDllFailing,
-                            qvtest::kTestDllFailingSize};
-const TestImage kRelocated = {"preferred address taken", qvtest::kTestDllRelocated,
-                              qvtest::kTestDllRelocatedSize};
+                            qvtest::kTestDllFailingSize, false};
+const TestImage kRelocated = {"preferred address taken", qvtest::kTestDll, qvtest::kTestDllSize,
+                              true};
 
 std::string environment(const char* name) {
     char text[256];
@@ -54,23 +176,6 @@ std::uintptr_t recordedInstance() {
 void clearRecords() {
     SetEnvironmentVariableA("QV_MEMMOD_EVENTS", "");
     SetEnvironmentVariableA("QV_MEMMOD_INSTANCE", "");
-}
-
-// The parsed headers of an image (nothing loaded).
-MemoryModule headersOf(const Bytes& bytes) {
-    MemoryModule m;
-    EXPECT_TRUE(m.parseHeaders(bytes.data(), bytes.size()));
-    return m;
-}
-
-std::uintptr_t preferredBase(const Bytes& bytes) {
-    return static_cast<std::uintptr_t>(headersOf(bytes).ntHeaders().optionalHeader.imageBase);
-}
-
-bool isFree(std::uintptr_t address) {
-    MEMORY_BASIC_INFORMATION info = {};
-    return VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof(info)) == sizeof(info) &&
-           info.State == MEM_FREE;
 }
 
 template <typename T>
@@ -133,20 +238,23 @@ TEST(MemoryModuleLoad, AtThePreferredAddressRelocationChangesNothing) {
 }
 
 TEST(MemoryModuleLoad, WithThePreferredAddressTakenTheImageIsRelocated) {
-    // The usual test DLL, its address reserved here first.
-    const Bytes bytes = kUsual.bytes();
-    const std::uintptr_t preferred = preferredBase(bytes);
-    void* taken = VirtualAlloc(reinterpret_cast<void*>(preferred), headersOf(bytes).imageSize(),
-                               MEM_RESERVE, PAGE_NOACCESS);
-    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(taken), preferred);
-    clearRecords();
-    MemoryModule m;
-    ASSERT_TRUE(m.load(bytes.data(), bytes.size()));
-    EXPECT_NE(m.imageBase(), preferred);
-    EXPECT_EQ(events(), "A");
-    expectWorkingImage(m, kUsual.what);
-    m.unload();
-    VirtualFree(taken, 0, MEM_RELEASE);
+    // The test DLLs, each with its address reserved here first (with a section
+    // alignment of 0x200 relocated values lie in the image's first page).
+    for (const TestImage& t : {kUsual, kAlign200}) {
+        const Bytes bytes = t.bytes();
+        const std::uintptr_t preferred = preferredBase(bytes);
+        void* taken = VirtualAlloc(reinterpret_cast<void*>(preferred), headersOf(bytes).imageSize(),
+                                   MEM_RESERVE, PAGE_NOACCESS);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(taken), preferred) << t.what;
+        clearRecords();
+        MemoryModule m;
+        ASSERT_TRUE(m.load(bytes.data(), bytes.size())) << t.what;
+        EXPECT_NE(m.imageBase(), preferred) << t.what;
+        EXPECT_EQ(events(), "A") << t.what;
+        expectWorkingImage(m, t.what);
+        m.unload();
+        VirtualFree(taken, 0, MEM_RELEASE);
+    }
 
     // The DLL whose preferred address is this program's own image.
     const Bytes relocated = kRelocated.bytes();
@@ -254,15 +362,17 @@ TEST(MemoryModuleLoad, AnImageWithoutTheDllFlagIsMappedAndBoundButNotStarted) {
 }
 
 TEST(MemoryModuleLoad, RefusedHeadersReserveNothing) {
-    Bytes bytes = kUsual.bytes();
+    const Bytes usual = kUsual.bytes();
+    const std::uintptr_t preferred = preferredBase(usual);
+    Bytes bytes = usual;
     bytes[0] = 'X';
     MemoryModule m;
     EXPECT_FALSE(m.load(bytes.data(), bytes.size()));
     EXPECT_FALSE(m.load(bytes.data(), 63));
     EXPECT_FALSE(m.load(nullptr, 0));
-    EXPECT_TRUE(isFree(preferredBase(kUsual.bytes())));
+    EXPECT_TRUE(isFree(preferred));
     // An image of the other machine.
-    bytes = kUsual.bytes();
+    bytes = usual;
     const std::size_t machine = headersOf(bytes).dosHeader().e_lfanew + 4;
     const std::uint16_t other =
         qv::pe::kHostMachine == qv::pe::kMachineI386 ? qv::pe::kMachineAmd64 : qv::pe::kMachineI386;
