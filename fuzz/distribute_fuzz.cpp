@@ -1,7 +1,7 @@
 // Drives the distribution core with arbitrary bytes: file names through the
 // initials text and the letter folder, box texts and row numbers through the
 // plans of numeric distribution, and checks invariants that hold for any input.
-// Byte values are written as \x escapes only: clang's narrow literals are UTF-8.
+// Byte values are written as \x escapes (docs/text-storage.md).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>

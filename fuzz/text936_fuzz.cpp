@@ -1,6 +1,6 @@
 // Drives every scanning operation of the code-page-936 text layer with arbitrary
 // byte strings and positions and checks invariants that hold for any input.
-// Byte values are written as \x escapes only: clang's narrow literals are UTF-8.
+// Byte values are written as \x escapes (docs/text-storage.md).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
