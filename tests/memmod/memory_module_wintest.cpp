@@ -119,8 +119,8 @@ Bytes rebased(Bytes bytes, std::uintptr_t base) {
         const std::size_t block = fileOffset(rva, 8);
         const std::uint64_t page = get(block, 4);
         const std::uint64_t blockSize = get(block + 4, 4);
-        if (blockSize < 8) break;  // a zero header ends the blocks; page 0 is a page like any
-
+        // A zero header ends the blocks; a block of page 0 is a block like any other.
+        if (blockSize < 8) break;
         for (std::uint64_t i = 8; i + 2 <= blockSize; i += 2) {
             const std::uint64_t entry = get(fileOffset(rva + i, 2), 2);
             const std::uint64_t target = page + (entry & 0x0FFF);
