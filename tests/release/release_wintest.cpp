@@ -271,6 +271,12 @@ TEST(ManifestResource, IsTheOnlyManifestAndDeclaresWhatTheProgramNeeds) {
         ASSERT_NE(found, nullptr);
         std::string text(static_cast<const char*>(LockResource(LoadResource(res.module, found))),
                          SizeofResource(res.module, found));
+        // What it declares, without its comments.
+        for (size_t at; (at = text.find("<!--")) != std::string::npos;) {
+            size_t end = text.find("-->", at);
+            ASSERT_NE(end, std::string::npos);
+            text.erase(at, end + 3 - at);
+        }
         EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
         for (const char* id : supportedOs) EXPECT_NE(text.find(id), std::string::npos) << id;
         EXPECT_EQ(text.find("Common-Controls"), std::string::npos) << "common controls 5";
