@@ -58,10 +58,13 @@ mkdir -p "$stage"
 # The program without its debug information, which goes to a file of its own;
 # the program keeps the file's name and checksum (.gnu_debuglink), so gdb finds
 # it when it lies beside the program.
+# objcopy and strip write the time SOURCE_DATE_EPOCH gives into the PE header
+# of what they write (the current time without it): 0 keeps the header as the
+# linker left it, without a time stamp.
 debug="$dist/$name.debug"
-i686-w64-mingw32-objcopy --only-keep-debug "$build/quorvane.exe" "$debug"
-i686-w64-mingw32-strip --strip-all -o "$stage/quorvane.exe" "$build/quorvane.exe"
-i686-w64-mingw32-objcopy --add-gnu-debuglink="$debug" "$stage/quorvane.exe"
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy --only-keep-debug "$build/quorvane.exe" "$debug"
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-all -o "$stage/quorvane.exe" "$build/quorvane.exe"
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy --add-gnu-debuglink="$debug" "$stage/quorvane.exe"
 
 # Text files for Notepad: CR LF line ends (Notepad before Windows 10 1809 shows
 # a file with bare LF as one long line). The guide is UTF-8 with a BOM: every

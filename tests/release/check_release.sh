@@ -35,7 +35,8 @@ actual=$(unzip -Z1 "$zip_a")
 [ "$actual" = "$expected" ] || fail "archive lists: $(printf '%s' "$actual" | tr '\n' ' ')"
 # No extra fields (owners, times) and no UTF-8 flag; every file's time is the commit's.
 unzip -Z -v "$zip_a" | grep -q "length of extra field: *[1-9]" && fail "extra fields in the archive"
-stamp=$(TZ=UTC date -d "@$(git -C "$root" log -1 --format=%ct)" +%Y%m%d.%H%M)
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+stamp=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M)
 unzip -Z -T "$zip_a" | awk -v s="$stamp" 'NR>1 && /^[-d]/ { if (index($7, s) != 1) bad=1 } END { exit bad }' ||
   fail "a file time in the archive is not the commit's ($stamp)"
 
@@ -49,11 +50,14 @@ i686-w64-mingw32-objdump -f "$exe" | grep -q "file format pei-i386" || fail "quo
 headers=$(i686-w64-mingw32-objdump -h "$exe")
 grep -q "\.debug_" <<<"$headers" && fail "quorvane.exe still carries debug sections"
 grep -q "\.gnu_debuglink" <<<"$headers" || fail "quorvane.exe does not name its debug file"
-link=$(i686-w64-mingw32-objcopy -O binary --only-section=.gnu_debuglink "$exe" /dev/stdout | tr -d '\0' | head -c 200)
+i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/debuglink" "$exe" "$work/exe-copy"
+link=$(head -c 200 "$work/debuglink" | tr -d '\0')
 case "$link" in "$name.debug"*) ;; *) fail "quorvane.exe names '$link' as its debug file" ;; esac
 i686-w64-mingw32-objdump -h "$work/dist-a/$name.debug" | grep -q "\.debug_info" ||
   fail "the debug file holds no debug information"
-i686-w64-mingw32-objdump -p "$exe" | grep -q "Time/Date.*1970" || fail "quorvane.exe has a time stamp"
+for f in "$exe" "$work/dist-a/$name.debug"; do
+  i686-w64-mingw32-objdump -p "$f" | grep -q "Time/Date.*1970" || fail "$(basename "$f") has a time stamp"
+done
 
 # Text files: CR LF line ends, the guide UTF-8 with BOM.
 for f in "$guide" LICENSE.txt SHA256SUMS; do
