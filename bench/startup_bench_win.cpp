@@ -64,8 +64,8 @@ double timeToWindow(const std::string& exe) {
 
 void report(const char* label, std::vector<double> t) {
     std::sort(t.begin(), t.end());
-    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%zu runs)\n", label,
-                t[t.size() / 2], t.front(), t.back(), t.size());
+    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%d runs)\n", label,
+                t[t.size() / 2], t.front(), t.back(), static_cast<int>(t.size()));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ expected=$(printf '%s\n' quorvane.exe "$guide" LICENSE.txt SHA256SUMS)
 actual=$(unzip -Z1 "$zip_a")
 [ "$actual" = "$expected" ] || fail "archive lists: $(printf '%s' "$actual" | tr '\n' ' ')"
 # No extra fields (owners, times) and no UTF-8 flag; every file's time is the commit's.
-unzip -Z -v "$zip_a" | grep -q "length of extra field: *[1-9]" && fail "extra fields in the archive"
+grep -q "length of extra field: *[1-9]" <<<"$(unzip -Z -v "$zip_a")" && fail "extra fields in the archive"
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 stamp=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M)
 unzip -Z -T "$zip_a" | awk -v s="$stamp" 'NR>1 && /^[-d]/ { if (index($7, s) != 1) bad=1 } END { exit bad }' ||
@@ -46,17 +46,18 @@ mkdir -p "$unpacked"
 
 # The program: 32-bit, stripped, naming its debug file; the debug file holds the debug information.
 exe="$unpacked/quorvane.exe"
-i686-w64-mingw32-objdump -f "$exe" | grep -q "file format pei-i386" || fail "quorvane.exe is not a 32-bit program"
+grep -q "file format pei-i386" <<<"$(i686-w64-mingw32-objdump -f "$exe")" || fail "quorvane.exe is not a 32-bit program"
 headers=$(i686-w64-mingw32-objdump -h "$exe")
 grep -q "\.debug_" <<<"$headers" && fail "quorvane.exe still carries debug sections"
 grep -q "\.gnu_debuglink" <<<"$headers" || fail "quorvane.exe does not name its debug file"
 i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/debuglink" "$exe" "$work/exe-copy"
 link=$(head -c 200 "$work/debuglink" | tr -d '\0')
 case "$link" in "$name.debug"*) ;; *) fail "quorvane.exe names '$link' as its debug file" ;; esac
-i686-w64-mingw32-objdump -h "$work/dist-a/$name.debug" | grep -q "\.debug_info" ||
+grep -q "\.debug_info" <<<"$(i686-w64-mingw32-objdump -h "$work/dist-a/$name.debug")" ||
   fail "the debug file holds no debug information"
 for f in "$exe" "$work/dist-a/$name.debug"; do
-  i686-w64-mingw32-objdump -p "$f" | grep -q "Time/Date.*1970" || fail "$(basename "$f") has a time stamp"
+  pe=$(i686-w64-mingw32-objdump -p "$f")
+  grep -q "Time/Date.*1970" <<<"$pe" || fail "$(basename "$f") has a time stamp"
 done
 
 # Text files: CR LF line ends, the guide UTF-8 with BOM.
