@@ -126,13 +126,15 @@ TEST(VersionResource, CarriesTheVersionFromVersionHAndTheChineseTexts) {
         ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
         ASSERT_GE(len, sizeof(VS_FIXEDFILEINFO));
         EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-        EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(QV_VERSION_MINOR, QV_VERSION_MAJOR)));
+        EXPECT_EQ(fixed->dwFileVersionMS,
+                  static_cast<DWORD>(MAKELONG(QV_VERSION_MINOR, QV_VERSION_MAJOR)));
         EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(0, QV_VERSION_PATCH)));
         EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
         EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
         EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
         EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
-        EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "no debug or pre-release flag";
+        EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u)
+            << "no debug or pre-release flag";
 
         // The language and code page Explorer looks the texts up with.
         WORD* translation = nullptr;
@@ -146,8 +148,8 @@ TEST(VersionResource, CarriesTheVersionFromVersionHAndTheChineseTexts) {
             SCOPED_TRACE(t.key);
             std::string sub = std::string("\\StringFileInfo\\080404B0\\") + t.key;
             char* value = nullptr;
-            ASSERT_TRUE(VerQueryValueA(data.data(), sub.c_str(), reinterpret_cast<void**>(&value),
-                                       &len));
+            ASSERT_TRUE(
+                VerQueryValueA(data.data(), sub.c_str(), reinterpret_cast<void**>(&value), &len));
             EXPECT_STREQ(value, t.ansi);
         }
 
@@ -159,10 +161,11 @@ TEST(VersionResource, CarriesTheVersionFromVersionHAndTheChineseTexts) {
         for (const Text& t : texts) {
             SCOPED_TRACE(t.key);
             std::string key(t.key);
-            std::wstring sub = L"\\StringFileInfo\\080404B0\\" + std::wstring(key.begin(), key.end());
+            std::wstring sub =
+                L"\\StringFileInfo\\080404B0\\" + std::wstring(key.begin(), key.end());
             wchar_t* value = nullptr;
-            ASSERT_TRUE(VerQueryValueW(wideData.data(), sub.c_str(), reinterpret_cast<void**>(&value),
-                                       &len));
+            ASSERT_TRUE(VerQueryValueW(wideData.data(), sub.c_str(),
+                                       reinterpret_cast<void**>(&value), &len));
             EXPECT_EQ(std::wstring(value), std::wstring(t.wide));
         }
     }
@@ -211,8 +214,8 @@ TEST(IconResource, HoldsTheFourSizesAndEachDrawsAFolderOnATransparentGround) {
             // The image the shell picks for this size from the group.
             int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(dir), TRUE, n, n,
                                                  LR_DEFAULTCOLOR);
-            HRSRC image = FindResourceA(res.module, MAKEINTRESOURCEA(id),
-                                        reinterpret_cast<LPCSTR>(RT_ICON));
+            HRSRC image =
+                FindResourceA(res.module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_ICON));
             ASSERT_NE(image, nullptr);
             HICON sized = CreateIconFromResourceEx(
                 static_cast<PBYTE>(LockResource(LoadResource(res.module, image))),
@@ -231,13 +234,20 @@ TEST(IconResource, HoldsTheFourSizesAndEachDrawsAFolderOnATransparentGround) {
             DestroyIcon(sized);
 
             // LoadImage, as for a window's caption and task bar button.
-            HICON loaded = static_cast<HICON>(LoadImageA(
-                res.module, MAKEINTRESOURCEA(QV_IDI_PROGRAM), IMAGE_ICON, n, n, 0));
+            HICON loaded = static_cast<HICON>(
+                LoadImageA(res.module, MAKEINTRESOURCEA(QV_IDI_PROGRAM), IMAGE_ICON, n, n, 0));
             ASSERT_NE(loaded, nullptr);
             EXPECT_EQ(bitmapSize(loaded).cx, n);
             DestroyIcon(loaded);
         }
     }
+}
+
+// EnumResourceNamesA's callback (stdcall, also in the 32-bit build): collects
+// the names (numbers) into a vector.
+BOOL CALLBACK collectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
+    reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(reinterpret_cast<ULONG_PTR>(name));
+    return TRUE;
 }
 
 TEST(ManifestResource, IsTheOnlyManifestAndDeclaresWhatTheProgramNeeds) {
@@ -255,19 +265,13 @@ TEST(ManifestResource, IsTheOnlyManifestAndDeclaresWhatTheProgramNeeds) {
         // One manifest, number 1 (CREATEPROCESS_MANIFEST_RESOURCE_ID): no second
         // one from the tool chain that Windows would pick instead.
         std::vector<ULONG_PTR> names;
-        EnumResourceNamesA(
-            res.module, reinterpret_cast<LPCSTR>(RT_MANIFEST),
-            [](HMODULE, LPCSTR, LPSTR name, LONG_PTR list) -> BOOL {
-                reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(
-                    reinterpret_cast<ULONG_PTR>(name));
-                return TRUE;
-            },
-            reinterpret_cast<LONG_PTR>(&names));
+        EnumResourceNamesA(res.module, reinterpret_cast<LPCSTR>(RT_MANIFEST), collectName,
+                           reinterpret_cast<LONG_PTR>(&names));
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0], 1u);
 
-        HRSRC found = FindResourceA(res.module, MAKEINTRESOURCEA(1),
-                                    reinterpret_cast<LPCSTR>(RT_MANIFEST));
+        HRSRC found =
+            FindResourceA(res.module, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_MANIFEST));
         ASSERT_NE(found, nullptr);
         std::string text(static_cast<const char*>(LockResource(LoadResource(res.module, found))),
                          SizeofResource(res.module, found));

@@ -211,7 +211,7 @@ Bytes iconBitmap(const Bytes& rgba, int n) {
 // ---- PNG: zlib stream of one deflate block with the fixed Huffman codes. ----
 
 class BitWriter {
-public:
+  public:
     void bits(uint32_t value, int count) {  // least significant bit first
         for (int k = 0; k < count; ++k) {
             acc_ |= ((value >> k) & 1u) << n_;
@@ -226,7 +226,7 @@ public:
         return out_;
     }
 
-private:
+  private:
     void flush() {
         out_.push_back(static_cast<uint8_t>(acc_));
         acc_ = 0;
@@ -238,10 +238,14 @@ private:
 };
 
 void literalOrLength(BitWriter& w, int v) {
-    if (v < 144) w.huffman(0x30 + v, 8);
-    else if (v < 256) w.huffman(0x190 + (v - 144), 9);
-    else if (v < 280) w.huffman(v - 256, 7);
-    else w.huffman(0xC0 + (v - 280), 8);
+    if (v < 144)
+        w.huffman(0x30 + v, 8);
+    else if (v < 256)
+        w.huffman(0x190 + (v - 144), 9);
+    else if (v < 280)
+        w.huffman(v - 256, 7);
+    else
+        w.huffman(0xC0 + (v - 280), 8);
 }
 
 void match(BitWriter& w, int length, int distance) {
@@ -249,8 +253,8 @@ void match(BitWriter& w, int length, int distance) {
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const int lenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int distBase[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                   33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+    static const int distBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                   33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
