@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/text936.h"
+#include "main/left_out_names.h"
 
 namespace qv {
 
@@ -108,7 +109,10 @@ private:
     void onMenuCommand(int id);
 
     // Shows a new path list with its count in the caption and the status bar.
-    void showListing(const TextList& list, const std::string& message);
+    // Shows a new path list, its count and status message; before the status
+    // message, the report of the names the walk left out (when any).
+    void showListing(const TextList& list, const std::string& message,
+                     const LeftOutNames& leftOut);
     // The directory commands' common check: the target path is a directory.
     bool targetIsDirectory();
 
