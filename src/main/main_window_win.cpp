@@ -11,6 +11,7 @@
 #include "main/app_state_win.h"
 #include "main/inputbox_win.h"
 #include "main/left_out_names_win.h"
+#include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
@@ -307,10 +308,23 @@ void MainWindow::on储存按钮Click() {
     bi.lpszTitle = "选择一个目录作为你的储存目录";
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
     std::string chosen;
+    std::wstring unspellable;
     if (LPITEMIDLIST item = SHBrowseForFolderA(&bi)) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path)) chosen = path;
+        // Read in UTF-16: the ANSI path would spell a character code page 936
+        // lacks as "?", and the moves into it would go nowhere.
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(item, path) && !fromWide936(path, chosen)) {
+            unspellable = path;
+            chosen.clear();
+        }
         CoTaskMemFree(item);
+    }
+    if (!unspellable.empty()) {
+        // The save directory stays as it was.
+        timedMessageBox("所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
+                            shownFromWide936(unspellable),
+                        0, kProgramTitle);
+        return;
     }
     setWindowText(control(kId保存路径框), chosen);
     if (saveDirectory().empty()) setWindowText(control(kId保存路径框), desktopDirectory());

@@ -425,3 +425,40 @@ TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
     EXPECT_EQ(items(), TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
     EXPECT_EQ(qv::appState().initialList, TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
 }
+
+// A save directory chosen in the folder browser whose name code page 936
+// cannot spell is refused with a word; the save directory stays.
+TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
+    TempDir dir;
+    qvtest::WideCleanup cleanup(dir.path());
+    const std::wstring folder = qvtest::widePath(dir.path(), L"\uD3F4\uB354");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    qvtest::makeDirs(dir / "good");
+    qv::setWindowText(control(qv::kId保存路径框), dir / "good");
+    const std::string before = window_.saveDirectory();
+
+    // The path is typed into the browser's edit field, as a user may do.
+    auto typePath = [](const std::wstring& path) {
+        return [path](HWND box) {
+            HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+            if (edit) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        };
+    };
+    std::vector<DialogStep> steps{{Answer::button(IDOK), std::nullopt, typePath(folder)},
+                                  {Answer::button(IDOK), std::string("Quorvane"), nullptr}};
+    DialogAnswerer answerer(steps);
+    click(qv::kId储存按钮);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen(1).text,
+              "所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
+                  qv::shownFromWide936(folder));
+    EXPECT_EQ(window_.saveDirectory(), before);
+
+    // A folder with a spelling is taken as it is.
+    const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");
+    ASSERT_TRUE(CreateDirectoryW(chinese.c_str(), nullptr));
+    DialogAnswerer chooser(std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, typePath(chinese)}});
+    click(qv::kId储存按钮);
+    ASSERT_TRUE(chooser.finish());
+    EXPECT_EQ(window_.saveDirectory(), dir / "\xD6\xD0\xCE\xC4\\");
+}
