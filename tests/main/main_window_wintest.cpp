@@ -437,14 +437,16 @@ TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
     qv::setWindowText(control(qv::kId保存路径框), dir / "good");
     const std::string before = window_.saveDirectory();
 
-    // The path is typed into the browser's edit field, as a user may do.
-    auto typePath = [](const std::wstring& path) {
+    // The folder is selected in the browser's tree, as the user would click it.
+    auto selectFolder = [](const std::wstring& path) {
         return [path](HWND box) {
-            HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
-            if (edit) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+            // The tree fills itself after the box appears; select once more when it has.
+            Sleep(300);
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
         };
     };
-    std::vector<DialogStep> steps{{Answer::button(IDOK), std::nullopt, typePath(folder)},
+    std::vector<DialogStep> steps{{Answer::button(IDOK), std::nullopt, selectFolder(folder)},
                                   {Answer::button(IDOK), std::string("Quorvane"), nullptr}};
     DialogAnswerer answerer(steps);
     click(qv::kId储存按钮);
@@ -457,7 +459,8 @@ TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
     // A folder with a spelling is taken as it is.
     const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");
     ASSERT_TRUE(CreateDirectoryW(chinese.c_str(), nullptr));
-    DialogAnswerer chooser(std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, typePath(chinese)}});
+    DialogAnswerer chooser(
+        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, selectFolder(chinese)}});
     click(qv::kId储存按钮);
     ASSERT_TRUE(chooser.finish());
     EXPECT_EQ(window_.saveDirectory(), dir / "\xD6\xD0\xCE\xC4\\");
