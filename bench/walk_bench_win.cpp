@@ -44,7 +44,6 @@ void makeChineseTree(const std::string& root) {
 
 }  // namespace
 
-
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);

@@ -66,9 +66,7 @@ void transferListed(MainWindow& window, Transfer transfer, const char* verb) {
 
 }  // namespace
 
-void batchMove(MainWindow& window) {
-    transferListed(window, tryMoveFile, "移动");
-}
+void batchMove(MainWindow& window) { transferListed(window, tryMoveFile, "移动"); }
 
 void batchCopy(MainWindow& window) {
     // A file already in the save directory is the user's: never replaced.

@@ -55,8 +55,8 @@ bool fromWide936(std::wstring_view wide, std::string& text) {
     if (wide.empty()) return true;
     const int length = static_cast<int>(wide.size());
     BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0,
-                                nullptr, &usedDefault);
+    int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr,
+                                &usedDefault);
     if (n <= 0 || usedDefault) return false;
     text.resize(static_cast<size_t>(n));
     n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), length, &text[0], n, nullptr,
@@ -64,7 +64,8 @@ bool fromWide936(std::wstring_view wide, std::string& text) {
     if (n != static_cast<int>(text.size()) || usedDefault) return false;
     // The way back must give the same name, or the bytes would name another file.
     const std::wstring back = toWide936(text);
-    return back.size() == wide.size() && back.compare(0, back.size(), wide.data(), wide.size()) == 0;
+    return back.size() == wide.size() &&
+           back.compare(0, back.size(), wide.data(), wide.size()) == 0;
 }
 
 std::string shownFromWide936(std::wstring_view wide) {

@@ -88,7 +88,8 @@ TEST_F(BatchTest, MoveTakesEveryListedItemIntoTheSaveDirectoryNeverReplacing) {
                   "（目标位置已有同名文件或文件夹）\r\n" + src / "kept.txt" +
                   "（目标位置已有同名文件或文件夹）\r\n" + src / "slash\\" +
                   // an empty name: the destination is the save directory itself
-                  "（目标位置已有同名文件或文件夹）\r\n" + src / "missing.txt" + "（源文件已不存在）");
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "missing.txt" +
+                  "（源文件已不存在）");
 
     EXPECT_EQ(readFile(save / "a.txt"), "a");
     EXPECT_EQ(readFile(save / "张三.txt"), "zhang");
@@ -175,13 +176,18 @@ TEST_F(BatchTest, CopyAndMoveTakeOnlyWhatTheListingCouldSpell) {
         const wchar_t* name;
         const char* content;
     } files[] = {
-        {L"\uD55C\uAD6D\uC5B4.txt", "korean"}, {L"smile\U0001F600.txt", "smile"},
-        {L"D\u00F6c.txt", "umlaut"},           {L"Doc.txt", "plain"},
-        {L"stra\u00DFe.txt", "sharp s"},        {L"ni\u00F1o.txt", "tilde"},
-        {L"\u4E2D\u6587.txt", "chinese"},       {L"caf\u00E9.txt", "accent"},
+        {L"\uD55C\uAD6D\uC5B4.txt", "korean"},
+        {L"smile\U0001F600.txt", "smile"},
+        {L"D\u00F6c.txt", "umlaut"},
+        {L"Doc.txt", "plain"},
+        {L"stra\u00DFe.txt", "sharp s"},
+        {L"ni\u00F1o.txt", "tilde"},
+        {L"\u4E2D\u6587.txt", "chinese"},
+        {L"caf\u00E9.txt", "accent"},
         {L"\u4E57", "trail 5C"},
     };
-    for (const Named& f : files) ASSERT_TRUE(writeWideFile(widePath(src.path(), f.name), f.content));
+    for (const Named& f : files)
+        ASSERT_TRUE(writeWideFile(widePath(src.path(), f.name), f.content));
     auto before = contentsBelow({src.path(), save.path()});
     setSaveDirectory(save.path());
     window_.setTargetPath(src.path());
@@ -201,8 +207,9 @@ TEST_F(BatchTest, CopyAndMoveTakeOnlyWhatTheListingCouldSpell) {
     EXPECT_EQ(readFile(save / "Doc.txt"), "plain");
     EXPECT_EQ(readFile(save / "\x81\x5C"), "trail 5C");
     for (const Named& f : files) {
-        const bool spelled = std::string(f.content) == "plain" || std::string(f.content) == "chinese" ||
-                             std::string(f.content) == "accent" || std::string(f.content) == "trail 5C";
+        const bool spelled =
+            std::string(f.content) == "plain" || std::string(f.content) == "chinese" ||
+            std::string(f.content) == "accent" || std::string(f.content) == "trail 5C";
         EXPECT_EQ(wideExists(widePath(save.path(), f.name)), spelled) << f.content;
     }
 

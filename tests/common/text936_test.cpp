@@ -53,8 +53,8 @@ TEST(Text936, HalfWidth) {
         // 0xA3 as the trail byte of D6 A3 does not pair with the next A3.
         {"\xD6\xA3\xA3\xC1", "\xD6\xA3" "A"},
         // 0x80 and 0xFF are single bytes: the full-width A after them converts.
-        {"\x80\xA3\xC1", "\x80" "A"},
-        {"\xFF\xA3\xC1\xFF", "\xFF" "A\xFF"},
+        {"\x80\xA3\xC1", "\x80\x41"},
+        {"\xFF\xA3\xC1\xFF", "\xFF\x41\xFF"},
         {"\x80", "\x80"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -406,13 +406,13 @@ TEST(Text936, EndsWithCharStepsByCharacters) {
         {"\\", true, 0},
         {"C:\\a\\", true, 4},
         {"C:\\a", false, 3},
-        {"C:\\" + kTrail5C, false, 3},         // 乗 81 5C: the 5C is its trail byte
+        {"C:\\" + kTrail5C, false, 3},  // 乗 81 5C: the 5C is its trail byte
         {"C:\\" + kTrail5C + "\\", true, 5},
         {"\x95\x5C\x81\x5C", false, 2},
-        {"a\x81\x5C\x5C", true, 3},             // 81 5C, then a backslash of its own
-        {"C:\\\x80\\", true, 4},               // the euro sign is one byte
+        {"a\x81\x5C\x5C", true, 3},  // 81 5C, then a backslash of its own
+        {"C:\\\x80\\", true, 4},     // the euro sign is one byte
         {"C:\\\xFF\\", true, 4},
-        {"a\xD6", false, 1},                     // a lone lead byte at the end
+        {"a\xD6", false, 1},  // a lone lead byte at the end
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(caseLabel(i, cases[i].s));
@@ -438,10 +438,10 @@ TEST(Text936, AsciiCaseFolding) {
         {"", "", ""},
         {"Hello World 1.TXT", "hello world 1.txt", "HELLO WORLD 1.TXT"},
         // Trail bytes that look like letters stay: 81 41 and 81 61 are characters.
-        {"\x81" "A\x81" "a", "\x81" "A\x81" "a", "\x81" "A\x81" "a"},
+        {"\x81\x41\x81\x61", "\x81\x41\x81\x61", "\x81\x41\x81\x61"},
         {kZhong + "Ab" + kZhang, kZhong + "ab" + kZhang, kZhong + "AB" + kZhang},
         {"\xA3\xC1\xA3\xE1", "\xA3\xC1\xA3\xE1", "\xA3\xC1\xA3\xE1"},  // full width kept
-        {"\x80" "A\xFF" "b", "\x80" "a\xFF" "b", "\x80" "A\xFF" "B"},  // single bytes
+        {"\x80\x41\xFF\x62", "\x80\x61\xFF\x62", "\x80\x41\xFF\x42"},  // single bytes
         {"x\xD6", "x\xD6", "X\xD6"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -28,7 +28,8 @@ TEST(LeftOutNames, MessageNamesCountsAndTheFirstFewNames) {
     EXPECT_EQ(many.folders(), 1u);
     EXPECT_EQ(many.shown(), (TextList{"f0", "f1", "f2", "f3", "f4"}));
     EXPECT_EQ(many.message(),
-              "有 7 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\nf0\r\nf1\r\nf2\r\nf3\r\nf4"
+              "有 7 个文件和 1 "
+              "个文件夹的名称含有本程序无法显示的字符，未被列出：\r\nf0\r\nf1\r\nf2\r\nf3\r\nf4"
               "\r\n……");
 }
 

@@ -184,8 +184,12 @@ TEST_F(MainWindowTest, ParentDirectoryClimbsToTheDriveAndThenTheRoot) {
         const char* path;
         const char* parent;
     } cases[] = {
-        {"C:\\a\\b", "C:\\a"}, {"C:\\a\\b\\", "C:\\a"}, {"C:\\a", "C:"},
-        {"C:\\", ""},          {"C:", ""},              {"", ""},
+        {"C:\\a\\b", "C:\\a"},
+        {"C:\\a\\b\\", "C:\\a"},
+        {"C:\\a", "C:"},
+        {"C:\\", ""},
+        {"C:", ""},
+        {"", ""},
         // The trail byte of this character is 0x5C and no separator.
         {"C:\\a\\\x95\x5C", "C:\\a"},
         {"C:\\\x95\x5C\\b", "C:\\\x95\x5C"},
@@ -390,7 +394,8 @@ TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
         DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
         EXPECT_EQ(clickAndReadStatus(qv::kId枚举目录按钮), "目标子目录枚举完毕，total：1");
         ASSERT_TRUE(answerer.finish());
-        EXPECT_EQ(answerer.seen().text, "有 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n??");
+        EXPECT_EQ(answerer.seen().text,
+                  "有 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n??");
     }
     EXPECT_EQ(items(), TextList{dir / "sub"});
 
@@ -412,13 +417,14 @@ TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
     {
         DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
         SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
-                     reinterpret_cast<WPARAM>(makeWideDrop(
-                         {wideDir + L"\\D\u00F6c.txt", wideDir + L"\\\u4E2D\u6587.txt",
-                          wideDir + L"\\\uD3F4\uB354"})),
+                     reinterpret_cast<WPARAM>(
+                         makeWideDrop({wideDir + L"\\D\u00F6c.txt", wideDir + L"\\\u4E2D\u6587.txt",
+                                       wideDir + L"\\\uD3F4\uB354"})),
                      0);
         ASSERT_TRUE(answerer.finish());
         const std::string text = answerer.seen().text;
-        EXPECT_EQ(text.rfind("有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：", 0), 0u)
+        EXPECT_EQ(
+            text.rfind("有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：", 0), 0u)
             << text;
         EXPECT_NE(text.find("D?c.txt"), std::string::npos) << text;
     }

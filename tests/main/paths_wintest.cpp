@@ -147,13 +147,13 @@ TEST(FromWide936, OnlyExactSpellingsConvert) {
         {L"Doc.txt", true, "Doc.txt"},
         {L"\u4E2D\u6587.txt", true, "\xD6\xD0\xCE\xC4.txt"},
         {L"caf\u00E9", true, "caf\xA8\xA6"},
-        {L"\u4E57", true, "\x81\x5C"},                 // trail byte 0x5C
-        {L"\u20AC", true, "\x80"},                      // the euro sign, one byte
-        {L"\u2170\u2160", true, "\xA2\xA1\xA2\xF1"},    // small and capital Roman one
-        {L"D\u00F6c.txt", false, "D?c.txt"},             // no best fit to "Doc.txt"
+        {L"\u4E57", true, "\x81\x5C"},                // trail byte 0x5C
+        {L"\u20AC", true, "\x80"},                    // the euro sign, one byte
+        {L"\u2170\u2160", true, "\xA2\xA1\xA2\xF1"},  // small and capital Roman one
+        {L"D\u00F6c.txt", false, "D?c.txt"},          // no best fit to "Doc.txt"
         {L"stra\u00DFe", false, "stra?e"},
         {L"\uD55C\uAD6D\uC5B4", false, "???"},
-        {L"\u00A0x", false, "?x"},                       // no-break space: no blank stand-in
+        {L"\u00A0x", false, "?x"},  // no-break space: no blank stand-in
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -179,8 +179,8 @@ TEST(PlainMove, ANameEndingInTrailByte5CKeepsItsName) {
     EXPECT_EQ(qv::fileNameOf(src / "\x81\x5C", true), "\x81\x5C");
     EXPECT_TRUE(qv::tryMoveFile(src / "\x81\x5C", save / qv::fileNameOf(src / "\x81\x5C", true)));
     EXPECT_EQ(readFile(save / "\x81\x5C"), "moved");
-    EXPECT_TRUE(qv::tryCopyFile(src / "x\x81\x5C", save / qv::fileNameOf(src / "x\x81\x5C", true),
-                                true));
+    EXPECT_TRUE(
+        qv::tryCopyFile(src / "x\x81\x5C", save / qv::fileNameOf(src / "x\x81\x5C", true), true));
     EXPECT_EQ(readFile(save / "x\x81\x5C"), "copied");
     EXPECT_EQ(readFile(src / "x\x81\x5C"), "copied");
 }

@@ -242,11 +242,11 @@ TEST(WalkFiles, HandlersRunDuringAWalkWithoutDisturbingIt) {
 // A folder as a new user's disk holds it: names code page 936 spells (中文,
 // café) beside names it cannot (Korean, an emoji, Döc beside Doc, ß, ñ).
 class UnspellableNames : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const wchar_t* name : {L"\uD55C\uAD6D\uC5B4.txt", L"smile\U0001F600.txt", L"D\u00F6c.txt",
-                                    L"Doc.txt", L"stra\u00DFe.txt", L"ni\u00F1o.txt", L"\u4E2D\u6587.txt",
-                                    L"caf\u00E9.txt"}) {
+        for (const wchar_t* name :
+             {L"\uD55C\uAD6D\uC5B4.txt", L"smile\U0001F600.txt", L"D\u00F6c.txt", L"Doc.txt",
+              L"stra\u00DFe.txt", L"ni\u00F1o.txt", L"\u4E2D\u6587.txt", L"caf\u00E9.txt"}) {
             ASSERT_TRUE(qvtest::writeWideFile(qvtest::widePath(dir_.path(), name), "top"));
         }
         // A folder whose name cannot be spelled, with a file of a good name.
@@ -287,8 +287,8 @@ TEST_F(UnspellableNames, NeverEnterAListAndAreCounted) {
     qv::LeftOutNames all;
     list.clear();
     qv::walkFiles(dir_.path(), "*.*", list, true, true, true, &all);
-    EXPECT_EQ(relative(list, dir_), (TextList{"Doc.txt", "caf\xA8\xA6.txt", "sub\\ok.txt",
-                                              "\xD6\xD0\xCE\xC4.txt"}));
+    EXPECT_EQ(relative(list, dir_),
+              (TextList{"Doc.txt", "caf\xA8\xA6.txt", "sub\\ok.txt", "\xD6\xD0\xCE\xC4.txt"}));
     EXPECT_EQ(all.files(), 5u);
     EXPECT_EQ(all.folders(), 1u);  // not walked: its inner.txt is not listed either
 
