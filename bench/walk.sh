@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark of the directory walker: walkFiles against a bare FindFirstFileA
 # loop (both under Wine, in one process) and against native `find` on the same
-# tree of 100,000 files. Usage: bench/walk.sh [tree folder]
+# tree of 100,000 files; then walkFiles against the bare loop on a tree of
+# 20,000 Chinese names (made beside it, "<tree folder>-中文"), where every name
+# goes through the exact conversion to code page 936.
+# Usage: bench/walk.sh [tree folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"

@@ -1,6 +1,9 @@
 // Walks a tree of 100,000 files in 1,000 folders with walkFiles (recursive,
 // unsorted and sorted, pumping messages as the program does) and with a bare
 // FindFirstFileA/FindNextFileA loop in the same process, and prints the times.
+// The walker enumerates with the wide calls and converts every name to code
+// page 936 (checked both ways); a second tree of 20,000 files with Chinese
+// names measures that conversion where no name is plain ASCII.
 // Usage: walk_bench_win.exe <folder>  (the tree is made there on first use)
 #include <windows.h>
 
@@ -16,6 +19,30 @@
 
 using namespace qvbench;
 
+namespace {
+
+// 200 folders of 100 files, every name Chinese: 目录N\文件N.dat.
+void makeChineseTree(const std::string& root) {
+    std::string stamp = root + "\\.complete";
+    if (GetFileAttributesA(stamp.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    std::printf("making the tree in %s ...\n", root.c_str());
+    CreateDirectoryA(root.c_str(), nullptr);
+    for (int d = 0; d < 200; ++d) {
+        std::string folder = root + "\\目录" + std::to_string(d);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (int f = 0; f < 100; ++f) {
+            std::string file = folder + "\\文件" + std::to_string(f) + "号.dat";
+            HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    }
+    HANDLE h = CreateFileA(stamp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(h);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -54,6 +81,22 @@ int main(int argc, char** argv) {
         qv::sortTexts(a);
         sortOnly = std::min(sortOnly, now() - t0);
     }
+    const std::string chineseRoot = root + "-中文";
+    makeChineseTree(chineseRoot);
+    double bareChinese = 1e9, walkChinese = 1e9;
+    size_t c1 = 0, c2 = 0;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<std::string> list;
+        double t0 = now();
+        bareWalk(chineseRoot + "\\", list);
+        bareChinese = std::min(bareChinese, now() - t0);
+        c1 = list.size();
+        qv::TextList a;
+        t0 = now();
+        qv::walkFiles(chineseRoot, "*.*", a, true, false, true);
+        walkChinese = std::min(walkChinese, now() - t0);
+        c2 = a.size();
+    }
     DestroyWindow(hwnd);
     std::printf("files: bare %zu, walkFiles %zu, walkFiles sorted %zu (best of %d runs)\n", n1, n2,
                 n3, rounds);
@@ -63,5 +106,9 @@ int main(int argc, char** argv) {
     std::printf("walkFiles, sorted, pumping    %8.3f s  (%.2fx the bare loop)\n", sorted,
                 sorted / bare);
     std::printf("sortTexts of %zu paths        %8.3f s\n", n2, sortOnly);
+    std::printf("Chinese names: bare %zu, walkFiles %zu (best of %d runs)\n", c1, c2, rounds);
+    std::printf("bare FindFirstFileA loop      %8.3f s\n", bareChinese);
+    std::printf("walkFiles, unsorted, pumping  %8.3f s  (%.2fx the bare loop)\n", walkChinese,
+                walkChinese / bareChinese);
     return 0;
 }

@@ -188,6 +188,42 @@ void checkSplit(const std::string& s, const std::string& separator, Splitter spl
     check(!s.empty() || pieces.empty(), "empty text gives no pieces");
 }
 
+void checkCharacters(const std::string& s) {
+    const std::vector<bool> starts = characterStarts(s);
+    const size_t last = qv::lastCharOffset(s);
+    if (s.empty()) {
+        check(last == 0, "last character of an empty text");
+    } else {
+        check(last < s.size() && starts[last], "last character begins at a character");
+        check(last + qv::charLengthAt(s, last) == s.size(), "last character ends the text");
+    }
+    for (char c : {'\\', '|', '\x80', 'a'})
+        check(qv::endsWithChar(s, c) == (!s.empty() && starts[s.size() - 1] && s.back() == c),
+              "ends with a character, not a trail byte");
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (starts[i] && i + 1 < s.size())
+            check(qv::charLengthAt(s, i) == ((b >= 0x81 && b <= 0xFE) ? 2u : 1u),
+                  "only 0x81 to 0xFE lead");
+    }
+}
+
+void checkCaseFolding(const std::string& s) {
+    const std::vector<bool> starts = characterStarts(s);
+    const std::string lower = qv::asciiLowerText(s), upper = qv::asciiUpperText(s);
+    check(lower.size() == s.size() && upper.size() == s.size(), "folding keeps the length");
+    check(characterStarts(lower) == starts && characterStarts(upper) == starts,
+          "folding keeps the characters");
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool letterStart = starts[i] && qv::isAsciiLetter(c);
+        check(lower[i] == (letterStart ? qv::asciiLower(c) : c), "lower folds letters only");
+        check(upper[i] == (letterStart ? qv::asciiUpper(c) : c), "upper folds letters only");
+    }
+    check(qv::asciiLowerText(upper) == lower && qv::asciiUpperText(lower) == upper,
+          "folding either way meets");
+}
+
 void checkSort(qv::TextList list) {
     qv::TextList reference = list;
     std::sort(reference.begin(), reference.end(), byteLess);
@@ -219,6 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkSplit(s, "|", qv::splitPatterns, true);
     checkSplit(rest, "|", qv::splitPatterns, true);
     checkSplit(s, "\r\n", qv::splitLines, false);
+    checkCharacters(s);
+    checkCaseFolding(s);
+    checkCaseFolding(rest);
 
     qv::TextList list = qv::splitPatterns(rest);
     list.push_back(s);

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include "batch/recycle_win.h"
+#include "common/failure_report.h"
 #include "main/app_state_win.h"
+#include "main/failure_report_win.h"
+#include "main/left_out_names_win.h"
 #include "main/main_window_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
@@ -39,23 +42,40 @@ bool stillThere(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-void batchMove(MainWindow& window) {
+// Moves or copies every listed item into the save directory; an item that
+// fails is noted with its reason, an empty item (read beyond the end of a list
+// that shrank meanwhile) is passed over. After the run the save directory is
+// opened and, when items failed, one box says which.
+template <typename Transfer>
+void transferListed(MainWindow& window, Transfer transfer, const char* verb) {
+    FailureList failures;
     forEachListedItem(window, [&](const std::string& item) {
-        if (!pathExists(item)) return;
-        moveFile(item, window.saveDirectory() + fileNameOf(item, true));
+        if (item.empty()) return;
+        if (!pathExists(item)) {
+            failures.add(item, kReasonSourceGone);
+            return;
+        }
+        if (transfer(item, window.saveDirectory() + fileNameOf(item, true))) return;
+        const DWORD error = GetLastError();
+        failures.add(item, failureReasonOf(error, pathExists(item)));
     });
     openFolder(window.saveDirectory());
+    showFailureReport(failures, std::string("批量") + verb + "完毕，但有 " +
+                                    std::to_string(failures.count()) + " 项未能" + verb + "：");
 }
 
+}  // namespace
+
+void batchMove(MainWindow& window) { transferListed(window, tryMoveFile, "移动"); }
+
 void batchCopy(MainWindow& window) {
-    forEachListedItem(window, [&](const std::string& item) {
-        if (!pathExists(item)) return;
-        // A file already in the save directory is the user's: never replaced.
-        copyFile(item, window.saveDirectory() + fileNameOf(item, true), true);
-    });
-    openFolder(window.saveDirectory());
+    // A file already in the save directory is the user's: never replaced.
+    transferListed(
+        window,
+        [](const std::string& source, const std::string& destination) {
+            return tryCopyFile(source, destination, true);
+        },
+        "复制");
 }
 
 void clearEmptyDirectories(MainWindow& window) {
@@ -75,8 +95,11 @@ void unifySubdirectories(MainWindow& window) {
     }
     if (timedMessageBox(kUnifyQuestion, MB_OKCANCEL, kProgramTitle) != 0) return;
 
+    // Entries whose names code page 936 cannot spell stay where they are (and
+    // keep their folders from being recycled); the user is told of them.
+    LeftOutNames leftOut;
     TextList files;
-    walkFiles(window.targetPath(), "*.*", files, true, appState().sortByLetter, true);
+    walkFiles(window.targetPath(), "*.*", files, true, appState().sortByLetter, true, &leftOut);
     for (const std::string& file : files) {
         pumpMessagesIfDue();
         if (!stillThere(file)) continue;
@@ -85,6 +108,7 @@ void unifySubdirectories(MainWindow& window) {
 
     TextList dirs;
     listSubdirectories(window.targetPath(), dirs, true, true);
+    showLeftOutNames(leftOut);
     int count = 0;
     for (const std::string& dir : dirs) {
         pumpMessagesIfDue();

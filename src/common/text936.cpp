@@ -16,7 +16,28 @@ bool occursAt(std::string_view s, size_t i, std::string_view t) {
     return s.size() - i >= t.size() && s.compare(i, t.size(), t) == 0;
 }
 
+template <char (*fold)(char)>
+std::string foldedCase(std::string_view s) {
+    std::string out(s);
+    for (size_t i = 0; i < out.size(); i += charLengthAt(out, i)) out[i] = fold(out[i]);
+    return out;
+}
+
 }  // namespace
+
+size_t lastCharOffset(std::string_view s) {
+    size_t last = s.size();
+    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) last = i;
+    return last;
+}
+
+bool endsWithChar(std::string_view s, char c) {
+    if (s.empty() || s.back() != c) return false;  // the common case costs one byte
+    return lastCharOffset(s) == s.size() - 1;
+}
+
+std::string asciiLowerText(std::string_view s) { return foldedCase<asciiLower>(s); }
+std::string asciiUpperText(std::string_view s) { return foldedCase<asciiUpper>(s); }
 
 std::string toHalfWidth(std::string_view s) {
     std::string out;

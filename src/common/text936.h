@@ -1,7 +1,7 @@
 // Code-page-936 byte-string operations shared by every window.
 //
 // Every text of the program is a byte string in code page 936. Lengths and
-// positions count bytes; a double-byte character (a byte of 0x80 or more and
+// positions count bytes; a double-byte character (a lead byte 0x81 to 0xFE and
 // the byte after it) counts two. Searches step one character at a time, so the
 // trail byte of a double-byte character is never taken for an ASCII byte.
 // Positions are 1-based, as the rules that use them are written.
@@ -16,14 +16,35 @@ namespace qv {
 
 using TextList = std::vector<std::string>;
 
-// True for a byte that begins a double-byte character.
-inline bool isLeadByte(unsigned char b) { return b >= 0x80; }
+// True for a byte that begins a double-byte character: 0x81 to 0xFE. The
+// bytes 0x80 ("€") and 0xFF are characters of one byte.
+inline bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 // Number of bytes of the character that begins at s[i] (1 or 2; 1 for a lead
 // byte that ends the text).
 inline size_t charLengthAt(std::string_view s, size_t i) {
     return (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
+
+// Offset of the first byte of the last character of s (s.size() when s is
+// empty), stepping from the start.
+size_t lastCharOffset(std::string_view s);
+
+// Does s end with the single-byte character c (and not with a trail byte that
+// happens to equal c, as the 0x5C of 乗 81 5C)?
+bool endsWithChar(std::string_view s, char c);
+
+// ASCII case folding of one byte: only A-Z and a-z change.
+inline bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+inline bool isAsciiLetter(char c) { return isAsciiUpper(c) || isAsciiLower(c); }
+inline char asciiLower(char c) { return isAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char asciiUpper(char c) { return isAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text with its single-byte letters folded; double-byte characters, whose
+// trail bytes may look like letters, are left as they are.
+std::string asciiLowerText(std::string_view s);
+std::string asciiUpperText(std::string_view s);
 
 // Full-width forms (0xA3 0xA1..0xFE) become ASCII, the ideographic space a
 // blank, the full-width tilde "~", the two stars "*". A lead byte at the end of

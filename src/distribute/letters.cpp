@@ -11,7 +11,7 @@ char pinyinInitial(unsigned char lead, unsigned char trail) {
     if (trail < kPinyinFirstTrail || trail > kPinyinLastTrail) return 0;
     const int index = (lead - kPinyinFirstLead) * kPinyinRowLength + (trail - kPinyinFirstTrail);
     const char letter = kPinyinInitials[index];
-    return (letter >= 'a' && letter <= 'z') ? letter : 0;
+    return isAsciiLower(letter) ? letter : 0;
 }
 
 std::string initialsText(std::string_view name) {
@@ -36,15 +36,13 @@ std::string initialsText(std::string_view name) {
 std::string distributionLetter(std::string_view name) {
     const std::string initials = initialsText(name);
     if (initials.empty()) return std::string();
-    char first = initials[0];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-    return std::string(1, first);
+    return std::string(1, asciiUpper(initials[0]));
 }
 
 bool isLetter(std::string_view text) {
     if (text.empty()) return false;
     for (const char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+        if (!isAsciiLetter(c)) return false;
     }
     return true;
 }

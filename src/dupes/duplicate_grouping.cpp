@@ -27,7 +27,7 @@ std::string pathKey(std::string_view path) {
     std::string key(path);
     for (std::size_t i = 0; i < key.size(); i += charLengthAt(key, i)) {
         char& c = key[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = asciiLower(c);
         if (c == '/') c = '\\';
     }
     return key;

@@ -10,6 +10,8 @@
 #include "dupes/filter_window_win.h"
 #include "main/app_state_win.h"
 #include "main/inputbox_win.h"
+#include "main/left_out_names_win.h"
+#include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
@@ -29,14 +31,7 @@ std::string countCaption(size_t count) {
 }
 
 // Does the text end with the character "\" (not with a trail byte 0x5C)?
-bool endsWithBackslash(const std::string& s) {
-    size_t i = 0, last = std::string::npos;
-    while (i < s.size()) {
-        last = i;
-        i += charLengthAt(s, i);
-    }
-    return last != std::string::npos && s.size() - last == 1 && s[last] == '\\';
-}
+bool endsWithBackslash(const std::string& s) { return endsWithChar(s, '\\'); }
 
 }  // namespace
 
@@ -237,19 +232,37 @@ void MainWindow::showStatus(const std::string& text) {
     SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
 }
 
+// The dropped paths are read in UTF-16: the ANSI form would spell a character
+// that code page 936 lacks as "?" (or as a best-fit stand-in naming another
+// file). A path without an exact spelling is left out and reported.
 void MainWindow::on文件列表框Drop(HDROP drop) {
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     std::string text;
+    LeftOutNames leftOut;
+    std::string path;
     for (UINT i = 0; i < count; ++i) {
-        UINT n = DragQueryFileA(drop, i, nullptr, 0);
-        std::string path(n + 1, '\0');
-        DragQueryFileA(drop, i, &path[0], n + 1);
-        path.resize(n);
+        UINT n = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring wide(n + 1, L'\0');
+        n = DragQueryFileW(drop, i, &wide[0], n + 1);
+        wide.resize(n);
+        if (!fromWide936(wide, path)) {
+            const DWORD attributes = GetFileAttributesW(wide.c_str());
+            const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
+                                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const std::string shown = shownFromWide936(wide);
+            if (folder) {
+                leftOut.addFolder(shown);
+            } else {
+                leftOut.addFile(shown);
+            }
+            continue;
+        }
         text += path;
         text += "\r\n";
     }
     DragFinish(drop);
     on拖放对象_文件FilesDropped(text);
+    showLeftOutNames(leftOut);
 }
 
 void MainWindow::on拖放对象_文件FilesDropped(const std::string& paths) {
@@ -295,10 +308,23 @@ void MainWindow::on储存按钮Click() {
     bi.lpszTitle = "选择一个目录作为你的储存目录";
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
     std::string chosen;
+    std::wstring unspellable;
     if (LPITEMIDLIST item = SHBrowseForFolderA(&bi)) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path)) chosen = path;
+        // Read in UTF-16: the ANSI path would spell a character code page 936
+        // lacks as "?", and the moves into it would go nowhere.
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(item, path) && !fromWide936(path, chosen)) {
+            unspellable = path;
+            chosen.clear();
+        }
         CoTaskMemFree(item);
+    }
+    if (!unspellable.empty()) {
+        // The save directory stays as it was.
+        timedMessageBox("所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
+                            shownFromWide936(unspellable),
+                        0, kProgramTitle);
+        return;
     }
     setWindowText(control(kId保存路径框), chosen);
     if (saveDirectory().empty()) setWindowText(control(kId保存路径框), desktopDirectory());
@@ -325,25 +351,29 @@ bool MainWindow::targetIsDirectory() {
     return false;
 }
 
-void MainWindow::showListing(const TextList& list, const std::string& message) {
+void MainWindow::showListing(const TextList& list, const std::string& message,
+                             const LeftOutNames& leftOut) {
     listBoxReplace(control(kId文件列表框), list);
     std::string count = std::to_string(list.size());
     setWindowText(hwnd_, countCaption(list.size()));
+    showLeftOutNames(leftOut);
     showStatus(message + count);
 }
 
 void MainWindow::on遍历目录按钮Click() {
     if (!targetIsDirectory()) return;
     TextList list;
-    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, false);
-    showListing(list, "目标目录文件遍历完毕，total：");
+    LeftOutNames leftOut;
+    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, false, &leftOut);
+    showListing(list, "目标目录文件遍历完毕，total：", leftOut);
 }
 
 void MainWindow::on遍历全目录按钮Click() {
     if (!targetIsDirectory()) return;
     TextList list;
-    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, true);
-    showListing(list, "目标目录全文件遍历完毕，total：");
+    LeftOutNames leftOut;
+    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, true, &leftOut);
+    showListing(list, "目标目录全文件遍历完毕，total：", leftOut);
 }
 
 void MainWindow::on指定遍历按钮Click() {
@@ -355,27 +385,30 @@ void MainWindow::on指定遍历按钮Click() {
     }
     bool recursive = isChecked(control(kId遍历子目录选择));
     TextList list;
-    walkFiles(targetPath(), filter, list, true, appState().sortByLetter, recursive);
-    showListing(list, "指定后缀文件遍历完毕，total：");
+    LeftOutNames leftOut;
+    walkFiles(targetPath(), filter, list, true, appState().sortByLetter, recursive, &leftOut);
+    showListing(list, "指定后缀文件遍历完毕，total：", leftOut);
 }
 
 void MainWindow::on枚举目录按钮Click() {
     if (!targetIsDirectory()) return;
     TextList list;
-    listSubdirectories(targetPath(), list, true, false);
-    showListing(list, "目标子目录枚举完毕，total：");
+    LeftOutNames leftOut;
+    listSubdirectories(targetPath(), list, true, false, &leftOut);
+    showListing(list, "目标子目录枚举完毕，total：", leftOut);
 }
 
 void MainWindow::on枚举全目录按钮Click() {
     if (!targetIsDirectory()) return;
     TextList list;
-    listSubdirectories(targetPath(), list, true, true);
-    showListing(list, "所有子目录枚举完毕，total：");
+    LeftOutNames leftOut;
+    listSubdirectories(targetPath(), list, true, true, &leftOut);
+    showListing(list, "所有子目录枚举完毕，total：", leftOut);
 }
 
 std::string MainWindow::parentPath(const std::string& path) {
     std::string p = path;
-    if (!p.empty() && p.back() == '\\') p.pop_back();
+    if (endsWithBackslash(p)) p.pop_back();
     int64_t cut = findLastText(p, "\\");
     if (cut < 1) return std::string();
     return p.substr(0, static_cast<size_t>(cut - 1));
@@ -385,8 +418,9 @@ void MainWindow::on上级目录按钮Click() {
     std::string parent = parentPath(targetPath());
     setTargetPath(parent);
     TextList list;
-    listSubdirectories(parent, list, true, false);
-    showListing(list, "返回完毕，total：");
+    LeftOutNames leftOut;
+    listSubdirectories(parent, list, true, false, &leftOut);
+    showListing(list, "返回完毕，total：", leftOut);
 }
 
 void MainWindow::on初始按钮Click() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/text936.h"
+#include "main/left_out_names.h"
 
 namespace qv {
 
@@ -107,8 +108,9 @@ private:
     void on保存路径框Changed();
     void onMenuCommand(int id);
 
-    // Shows a new path list with its count in the caption and the status bar.
-    void showListing(const TextList& list, const std::string& message);
+    // Shows a new path list with its count in the caption and the status bar;
+    // before the status message, the report of the names the walk left out.
+    void showListing(const TextList& list, const std::string& message, const LeftOutNames& leftOut);
     // The directory commands' common check: the target path is a directory.
     bool targetIsDirectory();
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "main/paths_win.h"
+
 namespace qv {
 
 namespace {
@@ -9,11 +11,14 @@ namespace {
 constexpr DWORD kPumpIntervalMs = 10;
 DWORD g_lastPump = 0;
 
-// One enumeration of a directory, closed when it goes out of scope.
+// One enumeration of a directory, closed when it goes out of scope. The wide
+// calls give every name as the file system holds it; the ANSI calls would hand
+// back "?" for a character code page 936 cannot spell, or a best-fit stand-in
+// that names another file.
 class FindScope {
 public:
     explicit FindScope(const std::string& pattern)
-        : handle_(FindFirstFileA(pattern.c_str(), &data_)) {}
+        : handle_(FindFirstFileW(toWide936(pattern).c_str(), &data_)) {}
     ~FindScope() {
         if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
     }
@@ -21,46 +26,68 @@ public:
     FindScope& operator=(const FindScope&) = delete;
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    const WIN32_FIND_DATAA& entry() const { return data_; }
-    bool next() { return FindNextFileA(handle_, &data_) != 0; }
+    bool next() { return FindNextFileW(handle_, &data_) != 0; }
+    bool isDirectory() const { return (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool isDotEntry() const {
+        const wchar_t* n = data_.cFileName;
+        return n[0] == L'.' && (n[1] == L'\0' || (n[1] == L'.' && n[2] == L'\0'));
+    }
+    // The entry's name in code page 936; false when it has no exact spelling
+    // there, which is then noted in `leftOut` (when given) as a file or folder.
+    bool name(std::string& out, LeftOutNames* leftOut) const {
+        const wchar_t* wide = data_.cFileName;
+        size_t length = 0;
+        bool ascii = true;
+        for (; wide[length]; ++length) ascii = ascii && wide[length] < 0x80;
+        if (ascii) {  // most names: every code unit is its own byte
+            out.resize(length);
+            for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(wide[i]);
+            return true;
+        }
+        const std::wstring_view view(wide, length);
+        if (fromWide936(view, out)) return true;
+        if (leftOut) {
+            if (isDirectory()) {
+                leftOut->addFolder(shownFromWide936(view));
+            } else {
+                leftOut->addFile(shownFromWide936(view));
+            }
+        }
+        return false;
+    }
 
 private:
-    WIN32_FIND_DATAA data_;
+    WIN32_FIND_DATAW data_;
     HANDLE handle_;
 };
 
-bool isDirectoryEntry(const WIN32_FIND_DATAA& e) {
-    return (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 std::string directoryPrefix(const std::string& directory) {
-    if (!directory.empty() && directory.back() == '\\') return directory;
+    if (endsWithChar(directory, '\\')) return directory;
     return directory + '\\';
 }
 
 void walkInto(const std::string& prefix, const TextList& pieces, TextList& result, bool fullPaths,
-              bool recursive) {
+              bool recursive, LeftOutNames* leftOut) {
     // Subdirectories of this directory, in enumeration order. A "*.*" piece
     // enumerates every entry, so its pass collects them too and saves a second
     // pass over the directory.
     TextList subdirectories;
     bool haveSubdirectories = !recursive;
+    std::string name;
     for (const std::string& piece : pieces) {
         if (piece.empty()) continue;  // an empty pattern matches nothing
         const bool collect = !haveSubdirectories && piece == "*.*";
         FindScope find(prefix + piece);
         if (!find.valid()) continue;
         do {
-            const WIN32_FIND_DATAA& e = find.entry();
-            if (isDirectoryEntry(e)) {
-                if (collect && !isDotEntry(e.cFileName)) subdirectories.emplace_back(e.cFileName);
+            if (find.isDirectory()) {
+                if (collect && !find.isDotEntry() && find.name(name, leftOut)) {
+                    subdirectories.push_back(name);
+                }
                 continue;
             }
-            result.push_back(fullPaths ? prefix + e.cFileName : std::string(e.cFileName));
+            if (!find.name(name, leftOut)) continue;
+            result.push_back(fullPaths ? prefix + name : name);
             pumpMessagesIfDue();
         } while (find.next());
         if (collect) haveSubdirectories = true;
@@ -70,15 +97,14 @@ void walkInto(const std::string& prefix, const TextList& pieces, TextList& resul
         FindScope find(prefix + "*.*");
         if (find.valid()) {
             do {
-                const WIN32_FIND_DATAA& e = find.entry();
-                if (isDirectoryEntry(e) && !isDotEntry(e.cFileName)) {
-                    subdirectories.emplace_back(e.cFileName);
+                if (find.isDirectory() && !find.isDotEntry() && find.name(name, leftOut)) {
+                    subdirectories.push_back(name);
                 }
             } while (find.next());
         }
     }
-    for (const std::string& name : subdirectories) {
-        walkInto(prefix + name + '\\', pieces, result, fullPaths, true);
+    for (const std::string& sub : subdirectories) {
+        walkInto(prefix + sub + '\\', pieces, result, fullPaths, true, leftOut);
         pumpMessagesIfDue();
     }
 }
@@ -104,9 +130,10 @@ void pumpMessagesIfDue() {
 }
 
 int walkFiles(const std::string& directory, const std::string& patterns, TextList& result,
-              bool fullPaths, bool sorted, bool recursive) {
+              bool fullPaths, bool sorted, bool recursive, LeftOutNames* leftOut) {
     if (!recursive) result.clear();
-    walkInto(directoryPrefix(directory), splitPatterns(patterns), result, fullPaths, recursive);
+    walkInto(directoryPrefix(directory), splitPatterns(patterns), result, fullPaths, recursive,
+             leftOut);
     // Sorting once after the walk gives the list that sorting in every
     // directory would give.
     if (sorted) sortTexts(result);
@@ -114,17 +141,17 @@ int walkFiles(const std::string& directory, const std::string& patterns, TextLis
 }
 
 int listSubdirectories(const std::string& directory, TextList& result, bool fullPaths,
-                       bool recursive) {
+                       bool recursive, LeftOutNames* leftOut) {
     const std::string prefix = directoryPrefix(directory);
     TextList names;
     {
         FindScope find(prefix + "*.*");
         if (find.valid()) {
+            std::string name;
             do {
-                const char* name = find.entry().cFileName;
-                if (isDirectoryEntry(find.entry()) && !isDotEntry(name)) {
-                    names.emplace_back(name);
-                    result.push_back(fullPaths ? prefix + name : std::string(name));
+                if (find.isDirectory() && !find.isDotEntry() && find.name(name, leftOut)) {
+                    names.push_back(name);
+                    result.push_back(fullPaths ? prefix + name : name);
                 }
                 pumpMessagesIfDue();
             } while (find.next());
@@ -134,7 +161,7 @@ int listSubdirectories(const std::string& directory, TextList& result, bool full
     if (recursive) {
         for (const std::string& name : names) {
             if (hasSubdirectory(prefix + name)) {
-                count += listSubdirectories(prefix + name, result, fullPaths, true);
+                count += listSubdirectories(prefix + name, result, fullPaths, true, leftOut);
             }
         }
     }
@@ -142,10 +169,12 @@ int listSubdirectories(const std::string& directory, TextList& result, bool full
 }
 
 bool hasSubdirectory(const std::string& directory) {
+    // Any subdirectory counts, also one whose name is left out of the lists:
+    // the listing that follows then reports it.
     FindScope find(directoryPrefix(directory) + "*.*");
     if (!find.valid()) return false;
     do {
-        if (isDirectoryEntry(find.entry()) && !isDotEntry(find.entry().cFileName)) return true;
+        if (find.isDirectory() && !find.isDotEntry()) return true;
     } while (find.next());
     return false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text936.h"
+#include "main/left_out_names.h"
 
 namespace qv {
 
@@ -13,14 +14,17 @@ namespace qv {
 // emptied first; with recursive true the walk appends, depth first, a
 // directory's own files before those of its subdirectories. With sorted true
 // the whole result ends in ascending byte order. Returns the result's size.
+// Entries whose names code page 936 cannot spell never enter the result (nor
+// are such folders walked); they are noted in `leftOut` when it is given.
 int walkFiles(const std::string& directory, const std::string& patterns, TextList& result,
-              bool fullPaths, bool sorted, bool recursive);
+              bool fullPaths, bool sorted, bool recursive, LeftOutNames* leftOut = nullptr);
 
 // Appends the subdirectories of `directory` ("." and ".." never), one level or
 // all levels (all of a directory's subdirectories before any of their own).
-// Returns how many it found.
+// Returns how many it found. Folders whose names code page 936 cannot spell
+// are left out (and not descended into), noted in `leftOut` when it is given.
 int listSubdirectories(const std::string& directory, TextList& result, bool fullPaths = true,
-                       bool recursive = false);
+                       bool recursive = false, LeftOutNames* leftOut = nullptr);
 
 // True when `directory` holds at least one subdirectory.
 bool hasSubdirectory(const std::string& directory);

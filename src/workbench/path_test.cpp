@@ -12,9 +12,7 @@ std::string newFileNameOf(std::string_view newPath) {
 
 bool passesPathTest(std::string_view newPath) {
     if (newPath.empty()) return false;
-    unsigned char first = static_cast<unsigned char>(newPath.front());
-    if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - ('a' - 'A'));
-    if (first < 'A' || first > 'Z') return false;
+    if (!isAsciiLetter(newPath.front())) return false;
     if (findText(newPath, ":\\") < 0 && findText(newPath, ":/") < 0) return false;
     const std::string name = newFileNameOf(newPath);
     if (name.empty()) return false;

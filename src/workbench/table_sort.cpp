@@ -211,6 +211,7 @@ std::vector<int> logicalOrder(const TextList& keys) {
 
 // The upper-case form of a double-byte character, as lead * 256 + trail.
 unsigned upperUnit(unsigned char lead, unsigned char trail) {
+    if (lead == 0xA2 && trail >= 0xA1 && trail <= 0xAA) trail += 0x50;  // small Roman numerals
     if (lead == 0xA3 && trail >= 0xE1 && trail <= 0xFA) trail -= 0x20;  // full-width a-z
     if (lead == 0xA6 && trail >= 0xC1 && trail <= 0xD8) trail -= 0x20;  // Greek
     if (lead == 0xA7 && trail >= 0xD1 && trail <= 0xF1) trail -= 0x30;  // Cyrillic
@@ -229,7 +230,7 @@ std::string foldedText(std::string_view s) {
             unit = upperUnit(b, static_cast<unsigned char>(s[i + 1]));
             i += 2;
         } else {
-            unit = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+            unit = static_cast<unsigned char>(asciiLower(static_cast<char>(b)));
             i += 1;
         }
         out.push_back(static_cast<char>(unit >> 8));

@@ -12,6 +12,7 @@
 #include "distribute/letters.h"
 #include "distribute/ranges.h"
 #include "main/app_state_win.h"
+#include "main/left_out_names_win.h"
 #include "main/main_window_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
@@ -529,9 +530,11 @@ void WorkbenchWindow::onResolveTimer() {
 void WorkbenchWindow::reload(bool recursive) {
     pauseResolveTimer();
     TextList paths;
-    walkFiles(directory_, "*.*", paths, true, appState().sortByLetter, recursive);
+    LeftOutNames leftOut;
+    walkFiles(directory_, "*.*", paths, true, appState().sortByLetter, recursive, &leftOut);
     if (destroyed_) return;
     fillTable(paths);  // resumes the timer for the new rows
+    showLeftOutNames(leftOut);
 }
 
 // ---- Context menu 功能列表 -----------------------------------------------

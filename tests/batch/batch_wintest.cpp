@@ -9,6 +9,7 @@
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
+#include "support/wide_files_win.h"
 
 using namespace qvtest;
 
@@ -77,7 +78,18 @@ TEST_F(BatchTest, MoveTakesEveryListedItemIntoTheSaveDirectoryNeverReplacing) {
     setList({src / "a.txt", src / "张三.txt", src / "one\\same.txt", src / "two\\same.txt",
              src / "kept.txt", src / "folder", src / "slash\\", src / "missing.txt", ""});
     TextList listed = items();
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
     menu(qv::kMenu批量移动);
+    ASSERT_TRUE(answerer.finish());
+    // One box after the run: the failed items with their reasons; the empty item
+    // read beyond the list is no item.
+    EXPECT_EQ(answerer.seen().text,
+              "批量移动完毕，但有 4 项未能移动：\r\n" + src / "two\\same.txt" +
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "kept.txt" +
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "slash\\" +
+                  // an empty name: the destination is the save directory itself
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "missing.txt" +
+                  "（源文件已不存在）");
 
     EXPECT_EQ(readFile(save / "a.txt"), "a");
     EXPECT_EQ(readFile(save / "张三.txt"), "zhang");
@@ -105,7 +117,14 @@ TEST_F(BatchTest, CopyKeepsWhatTheSaveDirectoryHoldsAndTheFirstOfTwoNames) {
     setSaveDirectory(save.path() + "\\");
     setList({src / "a.txt", src / "one\\same.txt", src / "two\\same.txt", src / "kept.txt",
              src / "folder", src / "missing.txt"});
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
     menu(qv::kMenu批量复制);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen().text,
+              "批量复制完毕，但有 4 项未能复制：\r\n" + src / "two\\same.txt" +
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "kept.txt" +
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "folder" +
+                  "（被文件系统拒绝）\r\n" + src / "missing.txt" + "（源文件已不存在）");
 
     EXPECT_EQ(readFile(save / "a.txt"), "a");
     EXPECT_EQ(readFile(src / "a.txt"), "a");
@@ -121,9 +140,86 @@ TEST_F(BatchTest, AnEmptyListStillOpensTheSaveDirectory) {
     TempDir save;
     setSaveDirectory(save.path());
     setList({});
+    // Nothing failed: no box.
+    DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
     menu(qv::kMenu批量移动);
     menu(qv::kMenu批量复制);
+    EXPECT_FALSE(watcher.finish());
     EXPECT_EQ(g_opened, (TextList{save.path() + "\\", save.path() + "\\"}));
+}
+
+// More failures than the box shows: the first five, then "……".
+TEST_F(BatchTest, TheReportShowsTheFirstFiveFailuresOfMany) {
+    TempDir src, save;
+    TextList listed;
+    for (int i = 0; i < 7; ++i) listed.push_back(src / ("gone" + std::to_string(i) + ".txt"));
+    writeFile(src / "ok.txt", "ok");
+    listed.push_back(src / "ok.txt");
+    setSaveDirectory(save.path());
+    setList(listed);
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+    menu(qv::kMenu批量复制);
+    ASSERT_TRUE(answerer.finish());
+    std::string expected = "批量复制完毕，但有 7 项未能复制：";
+    for (int i = 0; i < 5; ++i) expected += "\r\n" + listed[i] + "（源文件已不存在）";
+    EXPECT_EQ(answerer.seen().text, expected + "\r\n……");
+    EXPECT_EQ(readFile(save / "ok.txt"), "ok");
+}
+
+// A folder as a new user's disk holds it, listed by the main window and then
+// copied and moved: names code page 936 cannot spell are neither listed nor
+// touched, Döc.txt stays beside Doc.txt, and 乗 (81 5C) keeps its name.
+TEST_F(BatchTest, CopyAndMoveTakeOnlyWhatTheListingCouldSpell) {
+    TempDir src, save;
+    WideCleanup cleanSrc(src.path()), cleanSave(save.path());
+    struct Named {
+        const wchar_t* name;
+        const char* content;
+    } files[] = {
+        {L"\uD55C\uAD6D\uC5B4.txt", "korean"},
+        {L"smile\U0001F600.txt", "smile"},
+        {L"D\u00F6c.txt", "umlaut"},
+        {L"Doc.txt", "plain"},
+        {L"stra\u00DFe.txt", "sharp s"},
+        {L"ni\u00F1o.txt", "tilde"},
+        {L"\u4E2D\u6587.txt", "chinese"},
+        {L"caf\u00E9.txt", "accent"},
+        {L"\u4E57", "trail 5C"},
+    };
+    for (const Named& f : files)
+        ASSERT_TRUE(writeWideFile(widePath(src.path(), f.name), f.content));
+    auto before = contentsBelow({src.path(), save.path()});
+    setSaveDirectory(save.path());
+    window_.setTargetPath(src.path());
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：4");
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(answerer.seen().text.rfind("有 5 个文件的名称", 0), 0u);
+    }
+
+    DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
+    menu(qv::kMenu批量复制);
+    EXPECT_FALSE(watcher.finish());  // nothing failed
+    EXPECT_EQ(listTree(save.path()),
+              (std::vector<std::string>{"Doc.txt", "caf\xA8\xA6.txt", "\x81\x5C",
+                                        "\xD6\xD0\xCE\xC4.txt"}));
+    EXPECT_EQ(readFile(save / "Doc.txt"), "plain");
+    EXPECT_EQ(readFile(save / "\x81\x5C"), "trail 5C");
+    for (const Named& f : files) {
+        const bool spelled =
+            std::string(f.content) == "plain" || std::string(f.content) == "chinese" ||
+            std::string(f.content) == "accent" || std::string(f.content) == "trail 5C";
+        EXPECT_EQ(wideExists(widePath(save.path(), f.name)), spelled) << f.content;
+    }
+
+    // Moving onto the copies: every item's name is taken now.
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+    menu(qv::kMenu批量移动);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen().text.rfind("批量移动完毕，但有 4 项未能移动：", 0), 0u);
+    for (const Named& f : files) EXPECT_TRUE(wideExists(widePath(src.path(), f.name))) << f.content;
+    expectNothingLost(before, {src.path(), save.path()});
 }
 
 TEST_F(BatchTest, ClearingSendsOnlyEmptyListedFoldersToTheRecycleBin) {

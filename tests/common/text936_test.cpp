@@ -52,6 +52,10 @@ TEST(Text936, HalfWidth) {
         {"\xD6\xA3\xC1", "\xD6\xA3"},
         // 0xA3 as the trail byte of D6 A3 does not pair with the next A3.
         {"\xD6\xA3\xA3\xC1", "\xD6\xA3" "A"},
+        // 0x80 and 0xFF are single bytes: the full-width A after them converts.
+        {"\x80\xA3\xC1", "\x80\x41"},
+        {"\xFF\xA3\xC1\xFF", "\xFF\x41\xFF"},
+        {"\x80", "\x80"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(caseLabel(i, cases[i].in));
@@ -328,6 +332,10 @@ TEST(Text936, SplitPatterns) {
         {"a" + kTrail7C, {"a" + kTrail7C}},  // a trail "|" at the end is no separator
         {kZhong + "|" + kWen, {kZhong, kWen}},
         {"a|\xD6", {"a", "\xD6"}},
+        // The euro sign 0x80 and 0xFF are characters of one byte: a "|" after them splits.
+        {"*.\x80|*.txt", {"*.\x80", "*.txt"}},
+        {"\xFF|b", {"\xFF", "b"}},
+        {"\x81|b", {"\x81|b"}},  // 0x81 is a lead byte
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(caseLabel(i, cases[i].in));
@@ -370,6 +378,77 @@ TEST(Text936, SortTextsInUnsignedByteOrder) {
     TextList none;
     sortTexts(none);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(Text936, LeadBytesAre81ToFE) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(isLeadByte(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE);
+    }
+    EXPECT_EQ(charLengthAt("\x80\\", 0), 1u);
+    EXPECT_EQ(charLengthAt("\xFF\\", 0), 1u);
+    EXPECT_EQ(charLengthAt("\x81\\", 0), 2u);
+    EXPECT_EQ(charLengthAt("\xFE\x40", 0), 2u);
+    EXPECT_EQ(charLengthAt("a\xFE", 1), 1u);  // a lead byte that ends the text
+    // A "\\" after the euro sign is found; after 0x81 it is a trail byte.
+    EXPECT_EQ(findLastText("C:\\\x80\\b", "\\"), 5);
+    EXPECT_EQ(findLastText("C:\\\x81\\b", "\\"), 3);
+    EXPECT_EQ(findText("\xFF|", "|"), 2);
+}
+
+TEST(Text936, EndsWithCharStepsByCharacters) {
+    struct Case {
+        std::string s;
+        bool endsWithBackslash;
+        size_t lastChar;
+    } cases[] = {
+        {"", false, 0},
+        {"\\", true, 0},
+        {"C:\\a\\", true, 4},
+        {"C:\\a", false, 3},
+        {"C:\\" + kTrail5C, false, 3},  // 乗 81 5C: the 5C is its trail byte
+        {"C:\\" + kTrail5C + "\\", true, 5},
+        {"\x95\x5C\x81\x5C", false, 2},
+        {"a\x81\x5C\x5C", true, 3},  // 81 5C, then a backslash of its own
+        {"C:\\\x80\\", true, 4},     // the euro sign is one byte
+        {"C:\\\xFF\\", true, 4},
+        {"a\xD6", false, 1},  // a lone lead byte at the end
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(caseLabel(i, cases[i].s));
+        EXPECT_EQ(endsWithChar(cases[i].s, '\\'), cases[i].endsWithBackslash);
+        EXPECT_EQ(lastCharOffset(cases[i].s), cases[i].lastChar);
+    }
+}
+
+TEST(Text936, AsciiCaseFolding) {
+    EXPECT_EQ(asciiLower('A'), 'a');
+    EXPECT_EQ(asciiLower('Z'), 'z');
+    EXPECT_EQ(asciiUpper('a'), 'A');
+    EXPECT_EQ(asciiUpper('z'), 'Z');
+    for (char c : {'@', '[', '`', '{', '0', '_', '\x80', '\xC1', '\xE1'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+        EXPECT_EQ(asciiLower(c), c);
+        EXPECT_EQ(asciiUpper(c), c);
+        EXPECT_FALSE(isAsciiLetter(c));
+    }
+    struct Case {
+        std::string in, lower, upper;
+    } cases[] = {
+        {"", "", ""},
+        {"Hello World 1.TXT", "hello world 1.txt", "HELLO WORLD 1.TXT"},
+        // Trail bytes that look like letters stay: 81 41 and 81 61 are characters.
+        {"\x81\x41\x81\x61", "\x81\x41\x81\x61", "\x81\x41\x81\x61"},
+        {kZhong + "Ab" + kZhang, kZhong + "ab" + kZhang, kZhong + "AB" + kZhang},
+        {"\xA3\xC1\xA3\xE1", "\xA3\xC1\xA3\xE1", "\xA3\xC1\xA3\xE1"},  // full width kept
+        {"\x80\x41\xFF\x62", "\x80\x61\xFF\x62", "\x80\x41\xFF\x42"},  // single bytes
+        {"x\xD6", "x\xD6", "X\xD6"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(caseLabel(i, cases[i].in));
+        EXPECT_EQ(asciiLowerText(cases[i].in), cases[i].lower);
+        EXPECT_EQ(asciiUpperText(cases[i].in), cases[i].upper);
+    }
 }
 
 // The rename rules compose these operations; removing the text from the first

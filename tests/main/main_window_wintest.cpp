@@ -9,6 +9,7 @@
 
 #include "support/main_window_fixture_win.h"
 #include "support/dialog_answer_win.h"
+#include "support/wide_files_win.h"
 #include "support/tempdir_win.h"
 
 using qv::MainWindow;
@@ -183,11 +184,20 @@ TEST_F(MainWindowTest, ParentDirectoryClimbsToTheDriveAndThenTheRoot) {
         const char* path;
         const char* parent;
     } cases[] = {
-        {"C:\\a\\b", "C:\\a"}, {"C:\\a\\b\\", "C:\\a"}, {"C:\\a", "C:"},
-        {"C:\\", ""},          {"C:", ""},              {"", ""},
+        {"C:\\a\\b", "C:\\a"},
+        {"C:\\a\\b\\", "C:\\a"},
+        {"C:\\a", "C:"},
+        {"C:\\", ""},
+        {"C:", ""},
+        {"", ""},
         // The trail byte of this character is 0x5C and no separator.
         {"C:\\a\\\x95\x5C", "C:\\a"},
         {"C:\\\x95\x5C\\b", "C:\\\x95\x5C"},
+        {"C:\\a\\\x81\x5C\\", "C:\\a"},
+        // 0x80 (the euro sign) is a character of one byte: the "\\" after it separates.
+        {"C:\\\x80\\b", "C:\\\x80"},
+        {"C:\\a\\\x80\\", "C:\\a"},
+        {"C:\\\xFF\\b", "C:\\\xFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -242,6 +252,8 @@ TEST_F(MainWindowTest, SaveDirectoryIsNeverEmptyAndEndsInABackslash) {
         {"D:\\data\\", "D:\\data\\"},
         {"D:\\中文", "D:\\中文\\"},
         {"D:\\\x95\x5C", "D:\\\x95\x5C\\"},
+        {"D:\\\x80\\", "D:\\\x80\\"},
+        {"D:\\\xFF", "D:\\\xFF\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -325,4 +337,137 @@ TEST_F(MainWindowTest, SuffixListingWithOverlappingPatternsCountsRepeats) {
     EXPECT_EQ(clickAndReadStatus(qv::kId指定遍历按钮), "指定后缀文件遍历完毕，total：3");
     EXPECT_EQ(sorted(items()), (TextList{dir / "a.txt", dir / "a.txt", dir / "b.zip"}));
     EXPECT_EQ(caption(), "Quorvane   [total：3]");
+}
+
+namespace {
+
+// A real HDROP with UTF-16 paths, as the shell and Wine's drag and drop hand it over.
+HDROP makeWideDrop(const std::vector<std::wstring>& paths) {
+    size_t bytes = sizeof(DROPFILES) + sizeof(wchar_t);
+    for (const std::wstring& p : paths) bytes += (p.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GHND, bytes);
+    auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+    df->pFiles = sizeof(DROPFILES);
+    df->fWide = TRUE;
+    auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(df) + sizeof(DROPFILES));
+    for (const std::wstring& p : paths) {
+        memcpy(out, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
+        out += p.size() + 1;
+    }
+    *out = L'\0';
+    GlobalUnlock(mem);
+    return static_cast<HDROP>(mem);
+}
+
+}  // namespace
+
+// Names code page 936 cannot spell never reach the path list; one box tells
+// how many were left out, and the listing's own count and status stay.
+TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
+    TempDir dir;
+    qvtest::WideCleanup cleanup(dir.path());
+    for (const wchar_t* name : {L"\uD55C\uAD6D\uC5B4.txt", L"D\u00F6c.txt", L"Doc.txt",
+                                L"stra\u00DFe.txt", L"\u4E2D\u6587.txt", L"caf\u00E9.txt"}) {
+        ASSERT_TRUE(qvtest::writeWideFile(qvtest::widePath(dir.path(), name)));
+    }
+    ASSERT_TRUE(CreateDirectoryW(qvtest::widePath(dir.path(), L"\uD3F4\uB354").c_str(), nullptr));
+    qvtest::makeDirs(dir / "sub");
+    window_.setTargetPath(dir.path());
+    SendMessageA(control(qv::kId遍历排列选择), BM_CLICK, 0, 0);
+
+    const TextList files{dir / "Doc.txt", dir / "caf\xA8\xA6.txt", dir / "\xD6\xD0\xCE\xC4.txt"};
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：3");
+        ASSERT_TRUE(answerer.finish());
+        const std::string text = answerer.seen().text;
+        EXPECT_EQ(text.rfind("有 3 个文件的名称含有本程序无法显示的字符，未被列出：\r\n", 0), 0u)
+            << text;
+        for (const char* shown : {"???.txt", "D?c.txt", "stra?e.txt"})
+            EXPECT_NE(text.find(std::string("\r\n") + shown), std::string::npos) << shown;
+        EXPECT_EQ(answerer.seen().owner, window_.hwnd());
+    }
+    EXPECT_EQ(items(), files);
+    EXPECT_EQ(caption(), "Quorvane   [total：3]");
+
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(clickAndReadStatus(qv::kId枚举目录按钮), "目标子目录枚举完毕，total：1");
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(answerer.seen().text,
+                  "有 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n??");
+    }
+    EXPECT_EQ(items(), TextList{dir / "sub"});
+
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(clickAndReadStatus(qv::kId遍历全目录按钮), "目标目录全文件遍历完毕，total：3");
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(answerer.seen().text.rfind("有 3 个文件和 1 个文件夹的名称", 0), 0u);
+    }
+
+    // A listing that leaves nothing out shows no box.
+    window_.setTargetPath(dir / "sub");
+    DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：0");
+    EXPECT_FALSE(watcher.finish());
+
+    // Dropped paths arrive in UTF-16; those without a spelling stay out too.
+    const std::wstring wideDir = qv::toWide936(dir.path());
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(
+                         makeWideDrop({wideDir + L"\\D\u00F6c.txt", wideDir + L"\\\u4E2D\u6587.txt",
+                                       wideDir + L"\\\uD3F4\uB354"})),
+                     0);
+        ASSERT_TRUE(answerer.finish());
+        const std::string text = answerer.seen().text;
+        EXPECT_EQ(
+            text.rfind("有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("D?c.txt"), std::string::npos) << text;
+    }
+    EXPECT_EQ(items(), TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
+    EXPECT_EQ(qv::appState().initialList, TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
+}
+
+// A save directory chosen in the folder browser whose name code page 936
+// cannot spell is refused with a word; the save directory stays.
+TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
+    TempDir dir;
+    qvtest::WideCleanup cleanup(dir.path());
+    const std::wstring folder = qvtest::widePath(dir.path(), L"\uD3F4\uB354");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    qvtest::makeDirs(dir / "good");
+    qv::setWindowText(control(qv::kId保存路径框), dir / "good");
+    const std::string before = window_.saveDirectory();
+
+    // The folder is selected in the browser's tree, as the user would click it.
+    auto selectFolder = [](const std::wstring& path) {
+        return [path](HWND box) {
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+            // The tree fills itself after the box appears; select once more when it has.
+            Sleep(300);
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+        };
+    };
+    std::vector<DialogStep> steps{{Answer::button(IDOK), std::nullopt, selectFolder(folder)},
+                                  {Answer::button(IDOK), std::string("Quorvane"), nullptr}};
+    DialogAnswerer answerer(steps);
+    click(qv::kId储存按钮);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen(1).text,
+              "所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
+                  qv::shownFromWide936(folder));
+    EXPECT_EQ(window_.saveDirectory(), before);
+
+    // A folder with a spelling is taken as it is.
+    const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");
+    ASSERT_TRUE(CreateDirectoryW(chinese.c_str(), nullptr));
+    DialogAnswerer chooser(
+        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, selectFolder(chinese)}});
+    click(qv::kId储存按钮);
+    ASSERT_TRUE(chooser.finish());
+    EXPECT_EQ(window_.saveDirectory(), dir / "\xD6\xD0\xCE\xC4\\");
 }

@@ -26,6 +26,12 @@ TEST(FileNameOf, TakesTheLastComponentApart) {
         {"C:\\中文\\张三（全）.txt", "张三（全）.txt", "张三（全）", ".txt"},
         // The trail byte of this double-byte character is 0x5C, the backslash.
         {"C:\\a\\\x95\x5C.txt", "\x95\x5C.txt", "\x95\x5C", ".txt"},
+        // A name that ends in such a character is a name, not a folder path.
+        {"C:\\a\\\x81\x5C", "\x81\x5C", "\x81\x5C", ""},
+        {"C:\\a\\x\x81\x5C", "x\x81\x5C", "x\x81\x5C", ""},
+        {"C:\\a\\\x81\x5C\\", "", "", ""},
+        // 0x80 (the euro sign) is a single byte; the "\\" after it separates.
+        {"C:\\\x80\\b.txt", "b.txt", "b", ".txt"},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -129,4 +135,52 @@ TEST(PlainCopy, ReplacesOnlyWhenAskedTo) {
     qv::copyFile(dir / "a.txt", dir / "新.txt", true);
     EXPECT_EQ(readFile(dir / "新.txt"), "A");
     EXPECT_EQ(readFile(dir / "a.txt"), "A");
+}
+
+TEST(FromWide936, OnlyExactSpellingsConvert) {
+    struct Case {
+        const wchar_t* wide;
+        bool exact;
+        const char* bytes;  // the exact spelling, or the shown form
+    } cases[] = {
+        {L"", true, ""},
+        {L"Doc.txt", true, "Doc.txt"},
+        {L"\u4E2D\u6587.txt", true, "\xD6\xD0\xCE\xC4.txt"},
+        {L"caf\u00E9", true, "caf\xA8\xA6"},
+        {L"\u4E57", true, "\x81\x5C"},                // trail byte 0x5C
+        {L"\u20AC", true, "\x80"},                    // the euro sign, one byte
+        {L"\u2170\u2160", true, "\xA2\xA1\xA2\xF1"},  // small and capital Roman one
+        {L"D\u00F6c.txt", false, "D?c.txt"},          // no best fit to "Doc.txt"
+        {L"stra\u00DFe", false, "stra?e"},
+        {L"\uD55C\uAD6D\uC5B4", false, "???"},
+        {L"\u00A0x", false, "?x"},  // no-break space: no blank stand-in
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        std::string text = "stale";
+        EXPECT_EQ(qv::fromWide936(c.wide, text), c.exact);
+        if (c.exact) {
+            EXPECT_EQ(text, c.bytes);
+        }
+        EXPECT_EQ(qv::shownFromWide936(c.wide), c.bytes);
+    }
+    std::string text;
+    EXPECT_FALSE(qv::fromWide936(L"smile\U0001F600", text));
+    EXPECT_EQ(qv::shownFromWide936(L"smile\U0001F600").rfind("smile?", 0), 0u);
+}
+
+// Files named with 乗 (81 5C) at the end of their names move and copy under
+// their own names.
+TEST(PlainMove, ANameEndingInTrailByte5CKeepsItsName) {
+    TempDir src, save;
+    writeFile(src / "\x81\x5C", "moved");
+    writeFile(src / "x\x81\x5C", "copied");
+    EXPECT_EQ(qv::fileNameOf(src / "\x81\x5C", true), "\x81\x5C");
+    EXPECT_TRUE(qv::tryMoveFile(src / "\x81\x5C", save / qv::fileNameOf(src / "\x81\x5C", true)));
+    EXPECT_EQ(readFile(save / "\x81\x5C"), "moved");
+    EXPECT_TRUE(
+        qv::tryCopyFile(src / "x\x81\x5C", save / qv::fileNameOf(src / "x\x81\x5C", true), true));
+    EXPECT_EQ(readFile(save / "x\x81\x5C"), "copied");
+    EXPECT_EQ(readFile(src / "x\x81\x5C"), "copied");
 }

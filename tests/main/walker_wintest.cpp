@@ -8,6 +8,7 @@
 #include "main/paths_win.h"
 #include "main/walker_win.h"
 #include "support/tempdir_win.h"
+#include "support/wide_files_win.h"
 
 using qv::TextList;
 using qvtest::TempDir;
@@ -236,4 +237,112 @@ TEST(WalkFiles, HandlersRunDuringAWalkWithoutDisturbingIt) {
     EXPECT_EQ(nested.result, TextList{dir / "inner\\only.txt"});
     EXPECT_EQ(outer.size(), 300u);
     EXPECT_EQ(std::set<std::string>(outer.begin(), outer.end()).size(), 300u);
+}
+
+// A folder as a new user's disk holds it: names code page 936 spells (中文,
+// café) beside names it cannot (Korean, an emoji, Döc beside Doc, ß, ñ).
+class UnspellableNames : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const wchar_t* name :
+             {L"\uD55C\uAD6D\uC5B4.txt", L"smile\U0001F600.txt", L"D\u00F6c.txt", L"Doc.txt",
+              L"stra\u00DFe.txt", L"ni\u00F1o.txt", L"\u4E2D\u6587.txt", L"caf\u00E9.txt"}) {
+            ASSERT_TRUE(qvtest::writeWideFile(qvtest::widePath(dir_.path(), name), "top"));
+        }
+        // A folder whose name cannot be spelled, with a file of a good name.
+        const std::wstring folder = qvtest::widePath(dir_.path(), L"\uD3F4\uB354");
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\inner.txt"));
+        writeFile(dir_ / "sub\\ok.txt");
+    }
+
+    TempDir dir_;
+    qvtest::WideCleanup cleanup_{dir_.path()};
+};
+
+TEST_F(UnspellableNames, NeverEnterAListAndAreCounted) {
+    const TextList good{"Doc.txt", "caf\xA8\xA6.txt", "\xD6\xD0\xCE\xC4.txt"};
+    // As far as they can be shown; the emoji is one or two "?" (a surrogate pair).
+    const TextList bad{"???.txt", "D?c.txt", "ni?o.txt", "stra?e.txt"};
+
+    qv::LeftOutNames one;
+    TextList list;
+    EXPECT_EQ(qv::walkFiles(dir_.path(), "*.*", list, true, false, false, &one), 3);
+    EXPECT_EQ(sorted(relative(list, dir_)), good);
+    EXPECT_EQ(one.files(), 5u);
+    EXPECT_EQ(one.folders(), 0u);  // a one-level file list lists no folders
+    ASSERT_EQ(one.shown().size(), 5u);
+    TextList shown = sorted(one.shown());
+    auto smile = std::find_if(shown.begin(), shown.end(),
+                              [](const std::string& n) { return n.rfind("smile?", 0) == 0; });
+    ASSERT_NE(smile, shown.end());
+    shown.erase(smile);
+    EXPECT_EQ(shown, bad);
+    // What is listed names the very file: Doc.txt is Doc's, not Döc's.
+    for (const std::string& path : list) {
+        EXPECT_EQ(qvtest::readFile(path), "top") << path;
+        EXPECT_EQ(path.find('?'), std::string::npos) << path;
+    }
+
+    qv::LeftOutNames all;
+    list.clear();
+    qv::walkFiles(dir_.path(), "*.*", list, true, true, true, &all);
+    EXPECT_EQ(relative(list, dir_),
+              (TextList{"Doc.txt", "caf\xA8\xA6.txt", "sub\\ok.txt", "\xD6\xD0\xCE\xC4.txt"}));
+    EXPECT_EQ(all.files(), 5u);
+    EXPECT_EQ(all.folders(), 1u);  // not walked: its inner.txt is not listed either
+
+    // Patterns other than *.* leave out only the names they match.
+    qv::LeftOutNames some;
+    qv::walkFiles(dir_.path(), "D*.txt", list, true, false, false, &some);
+    EXPECT_EQ(relative(list, dir_), TextList{"Doc.txt"});
+    EXPECT_EQ(some.files(), 1u);
+    EXPECT_EQ(some.shown(), TextList{"D?c.txt"});
+
+    qv::LeftOutNames folders;
+    TextList subs;
+    EXPECT_EQ(qv::listSubdirectories(dir_.path(), subs, true, true, &folders), 1);
+    EXPECT_EQ(relative(subs, dir_), TextList{"sub"});
+    EXPECT_EQ(folders.files(), 0u);
+    EXPECT_EQ(folders.folders(), 1u);
+    EXPECT_EQ(folders.shown(), TextList{"??"});
+    // Without a collector the walk leaves them out all the same.
+    EXPECT_EQ(qv::walkFiles(dir_.path(), "*.*", list, true, false, false), 3);
+}
+
+// 乗 is 81 5C: its trail byte is the backslash. A folder so named is walked as
+// itself, with or without a trailing "\", and its files keep their names.
+TEST(WalkFiles, AFolderWhoseNameEndsInTrailByte5C) {
+    TempDir dir;
+    const std::string folder = dir / "\x81\x5C";
+    writeFile(folder + "\\a.txt", "a");
+    writeFile(folder + "\\\x81\x5C\\b.txt", "b");
+    writeFile(dir / "outside.txt");
+    for (const std::string& root : {folder, folder + "\\"}) {
+        SCOPED_TRACE(root);
+        TextList list;
+        EXPECT_EQ(qv::walkFiles(root, "*.*", list, true, true, true), 2);
+        EXPECT_EQ(list, (TextList{folder + "\\a.txt", folder + "\\\x81\x5C\\b.txt"}));
+        TextList subs;
+        EXPECT_EQ(qv::listSubdirectories(root, subs, true, true), 1);
+        EXPECT_EQ(subs, TextList{folder + "\\\x81\x5C"});
+        EXPECT_TRUE(qv::hasSubdirectory(root));
+    }
+    TextList list;
+    qv::walkFiles(dir.path(), "*.*", list, false, true, true);
+    EXPECT_EQ(list, (TextList{"a.txt", "b.txt", "outside.txt"}));
+}
+
+// 0x80 (the euro sign) is a character of one byte: a "|" after it splits the
+// patterns, a "\" after it is a separator.
+TEST(WalkFiles, TheEuroSignIsASingleByte) {
+    TempDir dir;
+    writeFile(dir / "a.txt");
+    writeFile(dir / "b.\x80");
+    writeFile(dir / "\x80\\c.txt");
+    TextList list;
+    EXPECT_EQ(qv::walkFiles(dir.path(), "*.\x80|*.txt", list, false, true, false), 2);
+    EXPECT_EQ(list, (TextList{"a.txt", "b.\x80"}));
+    EXPECT_EQ(qv::walkFiles(dir / "\x80\\", "*.*", list, true, false, false), 1);
+    EXPECT_EQ(list, TextList{dir / "\x80\\c.txt"});
 }

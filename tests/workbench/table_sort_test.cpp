@@ -116,8 +116,14 @@ TEST(TableSort, TextComparison) {
         {"\x7F", "\x81\x40", -1},
         {"\xA3\xE1", "\xA3\xC1", 0},  // full-width a and A
         {"\xA3\xE1", "\xA3\xC2", -1},
-        {"\xA6\xC1", "\xA6\xA1", 0},  // Greek alpha
-        {"\xA7\xD7", "\xA7\xA7", 0},  // Cyrillic yo
+        {"\xA6\xC1", "\xA6\xA1", 0},   // Greek alpha
+        {"\xA7\xD7", "\xA7\xA7", 0},   // Cyrillic yo
+        {"\xA2\xA1", "\xA2\xF1", 0},   // small Roman one and Roman one
+        {"\xA2\xAA", "\xA2\xFA", 0},   // small Roman ten and Roman ten
+        {"\xA2\xA1", "\xA2\xF2", -1},  // small Roman one before Roman two
+        {"\xA2\xA9", "\xA2\xFA", -1},  // small Roman nine before Roman ten
+        {"\x80\x61", "\x80\x42", -1},  // 0x80 is a single byte: "a" and "B" after it fold
+        {"\xFF\x42", "\xFF\x61", 1},
         {"\xA3\xE1", "a", 1},
         {"\xD6\xD0", "\xD6\xD1", -1},
         {"x\xD6", "x\xD6\xD0", -1},  // a lone lead byte at the end counts as a byte

@@ -15,7 +15,9 @@
 
 #include "main/paths_win.h"
 #include "support/main_window_fixture_win.h"
+#include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
+#include "support/wide_files_win.h"
 #include "workbench/workbench_window_win.h"
 
 using namespace qvtest;
@@ -652,6 +654,37 @@ TEST_F(WorkbenchTest, ReloadsWalkTheWorkbenchDirectoryOneLevelOrAll) {
     menuWb(W::kMenu刷新列表全);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(columnTitle(0), "路径[0" + kTitleTail);
+}
+
+// Names code page 936 cannot spell never become rows; after the reload one box
+// says how many were left out.
+TEST_F(WorkbenchTest, ReloadsLeaveOutNamesCodePage936CannotSpellAndSaySo) {
+    TempDir dir;
+    WideCleanup cleanup(dir.path());
+    writeFile(dir / "a.txt");
+    ASSERT_TRUE(writeWideFile(widePath(dir.path(), L"D\u00F6c.txt")));
+    ASSERT_TRUE(CreateDirectoryW(widePath(dir.path(), L"\uD3F4\uB354").c_str(), nullptr));
+    ASSERT_TRUE(writeWideFile(widePath(dir.path(), L"\uD3F4\uB354\\in.txt")));
+    ASSERT_NE(openOn(dir, {"a.txt"}), nullptr);
+
+    struct Case {
+        int menu;
+        const char* report;
+    } cases[] = {
+        {W::kMenu刷新列表单, "有 1 个文件的名称含有本程序无法显示的字符，未被列出：\r\nD?c.txt"},
+        {W::kMenu刷新列表全,
+         "有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        menuWb(c.menu);
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(answerer.seen().text.rfind(c.report, 0), 0u) << answerer.seen().text;
+        EXPECT_EQ(answerer.seen().owner, bench_->hwnd());
+        ASSERT_EQ(rows(), 1);  // the table is filled before the box
+        EXPECT_EQ(cell(0, 1), "a");
+    }
 }
 
 // ---- The rename run -----------------------------------------------------

@@ -1,0 +1,12 @@
+#include "main/left_out_names_win.h"
+
+#include "main/msgbox_win.h"
+
+namespace qv {
+
+void showLeftOutNames(const LeftOutNames& leftOut) {
+    if (leftOut.empty()) return;
+    timedMessageBox(leftOut.message(), 0, kProgramTitle);
+}
+
+}  // namespace qv
