@@ -7,7 +7,9 @@
 #   fuzz     the fuzz targets of the portable core (build/fuzz, clang); no Windows build
 #   windows  the program, and the Windows test programs and benchmarks of the
 #            build that runs here
-#   all      windows, core and fuzz
+#   all      windows, core and fuzz; where the 64-bit build is the one that runs
+#            here, also every target of build/win32 (the 32-bit test programs and
+#            benchmarks are compiled, though they cannot run here)
 # A build folder is configured on first use; when CMake's configure step fails
 # its whole output is shown.
 set -euo pipefail
@@ -57,7 +59,12 @@ case "$what" in
   core) build_core ;;
   fuzz) build_fuzz ;;
   windows) build_windows ;;
-  all) build_windows; build_core; build_fuzz ;;
+  all)
+    build_windows
+    if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs"; fi
+    build_core
+    build_fuzz
+    ;;
   *)
     echo "usage: build.sh [program|core|fuzz|windows|all]" >&2
     exit 2
