@@ -262,6 +262,7 @@ Journal readJournal(std::string_view bytes) {
         ++journal.lines;
         if (end == std::string_view::npos) {  // a line cut off while it was written
             ++journal.damagedLines;
+            journal.tornTail = true;
             break;
         }
         const std::string_view line = bytes.substr(at, end - at);

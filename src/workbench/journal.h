@@ -86,6 +86,7 @@ struct Journal {
     bool rolledBack = false;
     size_t damagedLines = 0;  // checksum, form or reference wrong; a torn last line
     size_t lines = 0;
+    bool tornTail = false;  // the last line has no line feed: what is added starts a new line
 
     // Files may have moved: the plan was complete (or work after it is seen).
     bool started() const { return valid && (planCount.has_value() || progress); }

@@ -102,6 +102,9 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     Recovery recovery;
     recovery.kind = journal.kind;
     if (!journal.started() || journal.done || journal.rolledBack) return recovery;
+    // A line cut off when the program stopped stays damaged; what follows must
+    // not be glued to it.
+    if (journal.tornTail && ports.writeJournal("\n", false)) journal.tornTail = false;
 
     auto mark = [&](char letter, uint64_t n, JournalMove& m) {
         ports.writeJournal(journalItemMark(letter, static_cast<size_t>(n)), false);

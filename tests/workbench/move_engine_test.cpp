@@ -493,6 +493,23 @@ TEST(Journal, DamagedAndHalfWrittenLinesAreLeftOut) {
     }
 }
 
+TEST(Journal, WhatRecoveryAddsAfterAHalfWrittenLineIsReadBack) {
+    MemoryDisk disk = diskWith({{"a", "A"}, {"b", "B"}});
+    disk.onCheckpoint = [](int phase, size_t) {
+        return phase == 2 ? RunCheck::kAbandon : RunCheck::kGoOn;
+    };
+    renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}}));
+    disk.onCheckpoint = nullptr;
+    disk.journal += journalItemMark('K', 0).substr(0, 5);  // killed inside a write
+    Journal journal = readJournal(disk.journal);
+    EXPECT_TRUE(journal.tornTail);
+    EXPECT_EQ(recoverJournal(journal, disk).outcome, Recovery::Outcome::kFinished);
+    const Journal reread = readJournal(disk.journal);
+    EXPECT_TRUE(reread.done);
+    EXPECT_EQ(reread.damagedLines, 1u);
+    EXPECT_TRUE(isUndoable(reread));
+}
+
 TEST(Journal, ARunWhoseJournalLostAMoveLeavesThatFileAlone) {
     MemoryDisk disk = diskWith({{"a", "A"}, {"b", "B"}});
     disk.onCheckpoint = [](int phase, size_t) {
