@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "main/paths_win.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -111,6 +113,37 @@ MoveFailure moveFailureOf(DWORD error, bool sourceExists) {
     if (!sourceExists) return MoveFailure::kSourceGone;
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveFailure::kNameTaken;
     return MoveFailure::kRefused;
+}
+
+bool FolderListingProbe::exists(const std::string& path) const {
+    if (idle_) idle_();
+    const std::string folder = folderPartOf(path);
+    const std::string name = path.substr(folder.size());
+    const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
+                       path.find('/') == std::string::npos &&
+                       folder.find("\\.\\") == std::string::npos &&
+                       folder.find("\\..\\") == std::string::npos;
+    if (!plain) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::string folderKey = pathKey(folder);
+    if (listedFolders_.emplace(folderKey, true).second) {
+        WIN32_FIND_DATAW entry;
+        HANDLE find = FindFirstFileW((toWide936(folder) + L"*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            auto add = [&](const wchar_t* wide) {
+                if (!wide[0]) return;
+                char bytes[MAX_PATH * 2];
+                const int n = WideCharToMultiByte(936, 0, wide, -1, bytes, sizeof(bytes), nullptr,
+                                                  nullptr);
+                if (n > 1) names_.insert(folderKey + pathKey(std::string_view(bytes, n - 1)));
+            };
+            do {
+                add(entry.cFileName);
+                add(entry.cAlternateFileName);
+            } while (FindNextFileW(find, &entry));
+            FindClose(find);
+        }
+    }
+    return names_.count(folderKey + pathKey(name)) > 0;
 }
 
 bool PlatformMovePorts::exists(const std::string& path) const {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "workbench/move_engine.h"
 
@@ -53,6 +55,22 @@ private:
 // The reason of a failed MoveFileA, from GetLastError and whether the source
 // is still there.
 MoveFailure moveFailureOf(DWORD error, bool sourceExists);
+
+// The names of the batch's folders, each folder listed once (FindFirstFileW,
+// long and short names), for the planning of a batch: one listing of a folder
+// costs far less under Wine than a lookup of each name that is not there. A
+// path the listing cannot judge ("." or ".." parts, "/") is looked up itself.
+// Valid only while nothing moves.
+class FolderListingProbe : public NameProbe {
+public:
+    explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
+    bool exists(const std::string& path) const override;
+
+private:
+    std::function<void()> idle_;
+    mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
+    mutable std::unordered_set<std::string> names_;                // keys of listed entries
+};
 
 class PlatformMovePorts : public MovePorts {
 public:

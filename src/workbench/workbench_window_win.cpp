@@ -799,7 +799,10 @@ void WorkbenchWindow::on重命名按钮Click() {
             if (!destroyed_) pumpMessagesIfDue();
         });
     const std::string runId = newRunId();
-    const MovePlan plan = planMoves(requests, ports, TemporaryNames::kEveryMove, runId);
+    const FolderListingProbe names([this] {
+        if (!destroyed_) pumpMessagesIfDue();
+    });
+    const MovePlan plan = planMoves(requests, names, TemporaryNames::kEveryMove, runId);
     if (destroyed_) return;  // closed while the names were looked up: nothing moved
 
     RunResult result;
@@ -952,7 +955,10 @@ void WorkbenchWindow::on撤销上次操作Selected() {
             if (!destroyed_) pumpMessagesIfDue();
         });
     const std::string runId = newRunId();
-    const MovePlan plan = planMoves(undo->requests, ports, TemporaryNames::kCyclesOnly, runId);
+    const FolderListingProbe names([this] {
+        if (!destroyed_) pumpMessagesIfDue();
+    });
+    const MovePlan plan = planMoves(undo->requests, names, TemporaryNames::kCyclesOnly, runId);
     const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
     journal.close();
     if (result.end == RunResult::End::kAbandoned) return;
