@@ -436,3 +436,25 @@ TEST_F(UndoTest, WithoutAJournalFolderOverrideTheJournalLivesInTheApplicationDat
     WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, shown, sizeof(shown), nullptr, nullptr);
     std::printf("application data folder: %s\n", shown);
 }
+
+TEST_F(UndoTest, WhenTheJournalCannotBeWrittenNothingMovesAndTheUserIsTold) {
+    TempDir dir;
+    ASSERT_NE(openOn(dir, {{"a.txt", "A"}, {"b.txt", "B"}}, {"a.txt", "b.txt"}), nullptr);
+    // A data folder below a file can never be made.
+    const std::string blocked = dir / "a.txt\\data";
+    SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", qv::toWide936(blocked).c_str());
+    clickWb(W::kId按钮8);
+    const std::string told = clickAndReadReport(W::kId重命名按钮);
+    EXPECT_EQ(told.rfind("无法写入操作记录，本次没有移动任何文件：\r\n", 0), 0u) << told;
+    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}, {"b.txt", "B"}}));
+
+    DialogAnswerer answerer(
+        {DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
+         DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
+    clickWb(W::kId按钮7);
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(answerer.seen(1).text.rfind("无法写入操作记录", 0), 0u);
+    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}, {"b.txt", "B"}}));
+    EXPECT_EQ(listTree(dir.path()).size(), 2u);  // no letter folder either
+    EXPECT_FALSE(bench_->undoAvailable());
+}
