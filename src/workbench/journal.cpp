@@ -80,7 +80,8 @@ std::vector<std::string_view> splitFields(std::string_view record) {
     size_t at = 0;
     while (true) {
         const size_t blank = record.find(' ', at);
-        fields.push_back(record.substr(at, blank == std::string_view::npos ? record.npos : blank - at));
+        fields.push_back(
+            record.substr(at, blank == std::string_view::npos ? record.npos : blank - at));
         if (blank == std::string_view::npos) break;
         at = blank + 1;
     }
@@ -145,8 +146,9 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
         case 'R': {
             if (f.size() != 1) return false;
             journal.progress = true;
-            (letter == 'P' ? journal.phaseOneDone
-                           : letter == 'D' ? journal.done : journal.rolledBack) = true;
+            (letter == 'P'   ? journal.phaseOneDone
+             : letter == 'D' ? journal.done
+                             : journal.rolledBack) = true;
             return true;
         }
         case 'K':
@@ -168,7 +170,8 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
                              : move.stuck) = true;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -176,10 +179,14 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
 
 std::string_view operationKindName(OperationKind kind) {
     switch (kind) {
-        case OperationKind::kRename: return "rename";
-        case OperationKind::kLetters: return "letters";
-        case OperationKind::kNumbers: return "numbers";
-        case OperationKind::kUndo: return "undo";
+        case OperationKind::kRename:
+            return "rename";
+        case OperationKind::kLetters:
+            return "letters";
+        case OperationKind::kNumbers:
+            return "numbers";
+        case OperationKind::kUndo:
+            return "undo";
     }
     return "rename";
 }
@@ -187,7 +194,8 @@ std::string_view operationKindName(OperationKind kind) {
 std::string journalLine(std::string_view record) {
     const uint32_t crc = crc32Of(record);
     std::string line(8, '0');
-    for (int i = 0; i < 8; ++i) line[static_cast<size_t>(7 - i)] = kHexLower[(crc >> (4 * i)) & 0xF];
+    for (int i = 0; i < 8; ++i)
+        line[static_cast<size_t>(7 - i)] = kHexLower[(crc >> (4 * i)) & 0xF];
     line += ' ';
     line += record;
     line += '\n';
@@ -221,7 +229,7 @@ std::string journalHeader(OperationKind kind, std::string_view runId) {
     return journalLine(record);
 }
 
-std::string journalMove(size_t n, std::string_view from, std::string_view temp,
+std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
                         std::string_view to) {
     std::string record = "M " + std::to_string(n);
     record += ' ';
@@ -233,7 +241,7 @@ std::string journalMove(size_t n, std::string_view from, std::string_view temp,
     return journalLine(record);
 }
 
-std::string journalPlanEnd(size_t count) { return journalLine("E " + std::to_string(count)); }
+std::string journalPlanEnd(uint64_t count) { return journalLine("E " + std::to_string(count)); }
 
 std::string journalFolder(std::string_view folder) {
     return journalLine("F " + journalPathField(folder));
@@ -241,7 +249,7 @@ std::string journalFolder(std::string_view folder) {
 
 std::string journalMark(char mark) { return journalLine(std::string(1, mark)); }
 
-std::string journalItemMark(char mark, size_t n) {
+std::string journalItemMark(char mark, uint64_t n) {
     return journalLine(std::string(1, mark) + " " + std::to_string(n));
 }
 

@@ -55,22 +55,22 @@ std::string journalPathField(std::string_view path);
 
 // Lines of the records above.
 std::string journalHeader(OperationKind kind, std::string_view runId);
-std::string journalMove(size_t n, std::string_view from, std::string_view temp,
+std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
                         std::string_view to);
-std::string journalPlanEnd(size_t count);
+std::string journalPlanEnd(uint64_t count);
 std::string journalFolder(std::string_view folder);
-std::string journalMark(char mark);                // 'P', 'D' or 'R'
-std::string journalItemMark(char mark, size_t n);  // 'K', 'X', 'B' or 'S'
+std::string journalMark(char mark);                  // 'P', 'D' or 'R'
+std::string journalItemMark(char mark, uint64_t n);  // 'K', 'X', 'B' or 'S'
 
 // Moves with an index above this are taken for damage.
 constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
 
 struct JournalMove {
     std::string from, temp, to;
-    bool done = false;      // K
-    bool failed = false;    // X
-    bool goingBack = false; // B
-    bool stuck = false;     // S
+    bool done = false;       // K
+    bool failed = false;     // X
+    bool goingBack = false;  // B
+    bool stuck = false;      // S
 };
 
 struct Journal {

@@ -107,7 +107,7 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     if (journal.tornTail && ports.writeJournal("\n", false)) journal.tornTail = false;
 
     auto mark = [&](char letter, uint64_t n, JournalMove& m) {
-        ports.writeJournal(journalItemMark(letter, static_cast<size_t>(n)), false);
+        ports.writeJournal(journalItemMark(letter, n), false);
         if (letter == 'K') m.done = true;
         if (letter == 'X') m.failed = true;
         if (letter == 'B') m.goingBack = true;

@@ -25,7 +25,7 @@ enum class RunCheck {
 };
 
 class MovePorts : public NameProbe {
-public:
+  public:
     // The plain move that never replaces; kNone when the file moved.
     virtual MoveFailure move(const std::string& from, const std::string& to) = 0;
     // Removes a folder when it is empty; true when it was removed.
@@ -64,15 +64,15 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
 // What became of an operation that the journal shows cut off.
 struct Recovery {
     enum class Outcome {
-        kNothing,             // no operation, or one that had ended
-        kFinished,            // a rename run past its first phase, or an undo
-        kRolledBack,          // a rename run inside its first phase
-        kDistributionEnded,   // a distribution: what had moved stays, and can be undone
+        kNothing,            // no operation, or one that had ended
+        kFinished,           // a rename run past its first phase, or an undo
+        kRolledBack,         // a rename run inside its first phase
+        kDistributionEnded,  // a distribution: what had moved stays, and can be undone
     };
     Outcome outcome = Outcome::kNothing;
     OperationKind kind = OperationKind::kRename;
-    size_t moved = 0;     // finished: files moved now; rolled back: files put back
-    size_t failed = 0;    // moves that could not be made now
+    size_t moved = 0;                // finished: files moved now; rolled back: files put back
+    size_t failed = 0;               // moves that could not be made now
     std::vector<std::string> stuck;  // files left under a temporary name
 };
 

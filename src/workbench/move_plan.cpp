@@ -9,12 +9,18 @@ namespace qv {
 
 std::string failureReasonText(MoveFailure failure) {
     switch (failure) {
-        case MoveFailure::kNone: return std::string();
-        case MoveFailure::kNameTaken: return kReasonNameTaken;
-        case MoveFailure::kSourceGone: return kReasonSourceGone;
-        case MoveFailure::kSameNewName: return kReasonSameNewName;
-        case MoveFailure::kSameSource: return "与前面一行是同一个文件";
-        case MoveFailure::kRefused: return kReasonRefused;
+        case MoveFailure::kNone:
+            return std::string();
+        case MoveFailure::kNameTaken:
+            return kReasonNameTaken;
+        case MoveFailure::kSourceGone:
+            return kReasonSourceGone;
+        case MoveFailure::kSameNewName:
+            return kReasonSameNewName;
+        case MoveFailure::kSameSource:
+            return "与前面一行是同一个文件";
+        case MoveFailure::kRefused:
+            return kReasonRefused;
     }
     return kReasonRefused;
 }

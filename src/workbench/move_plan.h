@@ -59,7 +59,7 @@ struct MoveRequest {
 
 // What the planner asks of the file system: whether a name is taken.
 class NameProbe {
-public:
+  public:
     virtual ~NameProbe() = default;
     virtual bool exists(const std::string& path) const = 0;
 };

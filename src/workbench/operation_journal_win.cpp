@@ -132,8 +132,8 @@ bool FolderListingProbe::exists(const std::string& path) const {
             auto add = [&](const wchar_t* wide) {
                 if (!wide[0]) return;
                 char bytes[MAX_PATH * 2];
-                const int n = WideCharToMultiByte(936, 0, wide, -1, bytes, sizeof(bytes), nullptr,
-                                                  nullptr);
+                const int n =
+                    WideCharToMultiByte(936, 0, wide, -1, bytes, sizeof(bytes), nullptr, nullptr);
                 if (n > 1) names_.insert(folderKey + pathKey(std::string_view(bytes, n - 1)));
             };
             do {

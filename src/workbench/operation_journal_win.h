@@ -33,7 +33,7 @@ std::string readJournalFile();
 std::string newRunId();
 
 class JournalFile {
-public:
+  public:
     JournalFile() = default;
     ~JournalFile() { close(); }
     JournalFile(const JournalFile&) = delete;
@@ -48,7 +48,7 @@ public:
     bool write(std::string_view bytes, bool flush);
     void close();
 
-private:
+  private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
@@ -62,18 +62,18 @@ MoveFailure moveFailureOf(DWORD error, bool sourceExists);
 // path the listing cannot judge ("." or ".." parts, "/") is looked up itself.
 // Valid only while nothing moves.
 class FolderListingProbe : public NameProbe {
-public:
+  public:
     explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
     bool exists(const std::string& path) const override;
 
-private:
+  private:
     std::function<void()> idle_;
     mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
     mutable std::unordered_set<std::string> names_;                // keys of listed entries
 };
 
 class PlatformMovePorts : public MovePorts {
-public:
+  public:
     using Checkpoint = std::function<RunCheck(int phase, size_t index)>;
     PlatformMovePorts(JournalFile& journal, Checkpoint checkpoint, std::function<void()> idle)
         : journal_(journal), checkpoint_(std::move(checkpoint)), idle_(std::move(idle)) {}
@@ -89,7 +89,7 @@ public:
         return checkpoint_ ? checkpoint_(phase, index) : RunCheck::kGoOn;
     }
 
-private:
+  private:
     JournalFile& journal_;
     Checkpoint checkpoint_;
     std::function<void()> idle_;  // called while names are looked up (window events)

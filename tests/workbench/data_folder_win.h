@@ -13,7 +13,7 @@
 namespace qvtest {
 
 class DataFolder {
-public:
+  public:
     DataFolder() {
         SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", qv::toWide936(dir_.path()).c_str());
     }
@@ -23,7 +23,7 @@ public:
 
     std::string journalPath() const { return dir_ / "last-operation.journal"; }
 
-private:
+  private:
     TempDir dir_;
 };
 

@@ -15,7 +15,7 @@
 namespace qvtest {
 
 class MemoryDisk : public qv::MovePorts {
-public:
+  public:
     void addFolder(const std::string& path) { folders_[qv::pathKey(path)] = path; }
     void addFile(const std::string& path, const std::string& content) {
         files_[qv::pathKey(path)] = {path, content};
@@ -91,7 +91,7 @@ public:
         return onCheckpoint ? onCheckpoint(phase, index) : qv::RunCheck::kGoOn;
     }
 
-private:
+  private:
     std::map<std::string, std::pair<std::string, std::string>> files_;  // key -> name, content
     std::map<std::string, std::string> folders_;                        // key -> name
 };

@@ -35,8 +35,10 @@ MemoryDisk diskWith(const Files& files) {
 Files inDir(const MemoryDisk& disk) {
     Files out;
     for (const auto& [path, content] : disk.files()) {
-        if (path.compare(0, kDir.size(), kDir) == 0) out[path.substr(kDir.size())] = content;
-        else out[path] = content;
+        if (path.compare(0, kDir.size(), kDir) == 0)
+            out[path.substr(kDir.size())] = content;
+        else
+            out[path] = content;
     }
     return out;
 }
@@ -79,8 +81,11 @@ std::vector<RunCase> runCases() {
     return {
         {"shift by one to make room for a new first picture",
          {{"001.jpg", "1"}, {"002.jpg", "2"}, {"003.jpg", "3"}, {"004.jpg", "4"}, {"005.jpg", "5"}},
-         {{"001.jpg", "002.jpg"}, {"002.jpg", "003.jpg"}, {"003.jpg", "004.jpg"},
-          {"004.jpg", "005.jpg"}, {"005.jpg", "006.jpg"}},
+         {{"001.jpg", "002.jpg"},
+          {"002.jpg", "003.jpg"},
+          {"003.jpg", "004.jpg"},
+          {"004.jpg", "005.jpg"},
+          {"005.jpg", "006.jpg"}},
          {{"002.jpg", "1"}, {"003.jpg", "2"}, {"004.jpg", "3"}, {"005.jpg", "4"}, {"006.jpg", "5"}},
          {}},
         {"swap", {{"a", "A"}, {"b", "B"}}, {{"a", "b"}, {"b", "a"}}, {{"a", "B"}, {"b", "A"}}, {}},
@@ -136,13 +141,17 @@ TEST(MovePlan, StraightMovesComeInAnOrderThatFreesEachNameFirst) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> moves;
-        std::vector<size_t> order;     // requests in the order of the second phase
-        std::vector<bool> temporary;   // per planned move
+        std::vector<size_t> order;    // requests in the order of the second phase
+        std::vector<bool> temporary;  // per planned move
     } cases[] = {
-        {"a chain runs from its free end", {{"a", "b"}, {"b", "c"}, {"c", "d"}}, {2, 1, 0},
+        {"a chain runs from its free end",
+         {{"a", "b"}, {"b", "c"}, {"c", "d"}},
+         {2, 1, 0},
          {false, false, false}},
         {"a swap needs one temporary name", {{"a", "b"}, {"b", "a"}}, {1, 0}, {false, true}},
-        {"a cycle of three needs one", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, {2, 1, 0},
+        {"a cycle of three needs one",
+         {{"a", "b"}, {"b", "c"}, {"c", "a"}},
+         {2, 1, 0},
          {false, false, true}},
         {"a case change is a cycle of one", {{"a", "A"}}, {0}, {true}},
         {"independent moves keep their order", {{"a", "x"}, {"b", "y"}}, {0, 1}, {false, false}},
@@ -228,8 +237,8 @@ TEST(RenameRun, ARowWhoseSourceVanishedFailsAloneAndIsNotUndone) {
     MovePlan plan;
     const RunResult result =
         renameRun(disk, requestsOf({{"a", "b"}, {"b", "c"}, {"c", "a"}}), &plan);
-    EXPECT_EQ(plan.refused, (std::vector<std::pair<size_t, MoveFailure>>{
-                                {1, MoveFailure::kSourceGone}}));
+    EXPECT_EQ(plan.refused,
+              (std::vector<std::pair<size_t, MoveFailure>>{{1, MoveFailure::kSourceGone}}));
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(inDir(disk), (Files{{"b", "A"}, {"a", "C"}}));
     undo(disk);
@@ -243,8 +252,8 @@ TEST(RenameRun, AFileThatVanishesWhileTheRunGoesOnFailsAlone) {
         return RunCheck::kGoOn;
     };
     const RunResult result = renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}}));
-    EXPECT_EQ(result.failures, (std::vector<std::pair<size_t, MoveFailure>>{
-                                   {1, MoveFailure::kSourceGone}}));
+    EXPECT_EQ(result.failures,
+              (std::vector<std::pair<size_t, MoveFailure>>{{1, MoveFailure::kSourceGone}}));
     EXPECT_EQ(inDir(disk), (Files{{"b", "A"}}));
     disk.onCheckpoint = nullptr;
     undo(disk);
@@ -259,8 +268,8 @@ TEST(RenameRun, ANameTakenWhileTheRunGoesOnSendsTheFileBack) {
         return RunCheck::kGoOn;
     };
     const RunResult result = renameRun(disk, requestsOf({{"a", "n"}, {"b", "m"}}));
-    EXPECT_EQ(result.failures, (std::vector<std::pair<size_t, MoveFailure>>{
-                                   {0, MoveFailure::kNameTaken}}));
+    EXPECT_EQ(result.failures,
+              (std::vector<std::pair<size_t, MoveFailure>>{{0, MoveFailure::kNameTaken}}));
     EXPECT_TRUE(result.stuck.empty());
     EXPECT_EQ(inDir(disk), (Files{{"a", "A"}, {"m", "B"}, {"n", "stranger"}}));
     disk.onCheckpoint = nullptr;
@@ -422,8 +431,8 @@ TEST(Undo, ACutOffDistributionKeepsWhatMovedAndItsUndoRemovesTheEmptiedFolders) 
     EXPECT_TRUE(journal.moves.at(1).done);
     EXPECT_TRUE(journal.moves.at(2).failed);
     undo(disk);
-    EXPECT_EQ(inDir(disk), (Files{{"apple", "1"}, {"avocado", "2"}, {"berry", "3"},
-                                  {"keep\\own", "own"}}));
+    EXPECT_EQ(inDir(disk),
+              (Files{{"apple", "1"}, {"avocado", "2"}, {"berry", "3"}, {"keep\\own", "own"}}));
     EXPECT_EQ(disk.folders(), (std::set<std::string>{"D:\\p", "D:\\p\\keep"}));
 }
 
@@ -432,8 +441,8 @@ TEST(Undo, ACutOffDistributionKeepsWhatMovedAndItsUndoRemovesTheEmptiedFolders) 
 TEST(Journal, PathsKeepEveryByte) {
     std::string every;
     for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
-    const std::vector<std::string> paths = {every, "-", "%", "a b", "D:\\\xD6\xD0\\\x81\x5C",
-                                            std::string(1, '\x7F')};
+    const std::vector<std::string> paths = {
+        every, "-", "%", "a b", "D:\\\xD6\xD0\\\x81\x5C", std::string(1, '\x7F')};
     std::string bytes = journalHeader(OperationKind::kRename, "ABC");
     for (size_t i = 0; i < paths.size(); ++i) bytes += journalMove(i, paths[i], paths[i], "x");
     bytes += journalFolder(every);
@@ -519,8 +528,8 @@ TEST(Journal, ARunWhoseJournalLostAMoveLeavesThatFileAlone) {
     renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}}), &plan);
     disk.onCheckpoint = nullptr;
     // The line of move 1 is damaged.
-    const size_t at = disk.journal.find("\n" + journalMove(1, plan.moves[1].from,
-                                                           plan.moves[1].temp, plan.moves[1].to));
+    const size_t at = disk.journal.find(
+        "\n" + journalMove(1, plan.moves[1].from, plan.moves[1].temp, plan.moves[1].to));
     ASSERT_NE(at, std::string::npos);
     disk.journal[at + 20] ^= 0x04;
     Journal journal = readJournal(disk.journal);

@@ -54,7 +54,7 @@ std::map<std::string, int> eachOnce(const Files& files) {
 // The items of the popup menu of this process and whether each is grayed,
 // read on a helper thread, which then closes the menu with Escape.
 class MenuLook {
-public:
+  public:
     MenuLook() { thread_ = CreateThread(nullptr, 0, &MenuLook::run, this, 0, nullptr); }
     ~MenuLook() { finish(); }
     bool finish() {
@@ -73,7 +73,7 @@ public:
     }
     std::vector<std::pair<std::string, bool>> items;  // text, grayed
 
-private:
+  private:
     static DWORD WINAPI run(void* self) {
         static_cast<MenuLook*>(self)->look();
         return 0;
@@ -109,7 +109,7 @@ private:
 };
 
 class UndoTest : public MainWindowTest {
-public:
+  public:
     void TearDown() override {
         WorkbenchWindow::setStopHookForTests(nullptr);
         if (WorkbenchWindow* open = WorkbenchWindow::current()) DestroyWindow(open->hwnd());
@@ -173,16 +173,23 @@ public:
 
 TEST_F(UndoTest, ShiftingByOneMakesRoomForANewFirstPictureAndTheUndoTakesItBack) {
     TempDir dir;
-    const Files before = {{"001.jpg", "first"}, {"002.jpg", "second"}, {"003.jpg", "third"},
-                          {"004.jpg", "fourth"}, {"005.jpg", "fifth"}};
-    ASSERT_NE(openOn(dir, before, {"001.jpg", "002.jpg", "003.jpg", "004.jpg", "005.jpg"}), nullptr);
+    const Files before = {{"001.jpg", "first"},
+                          {"002.jpg", "second"},
+                          {"003.jpg", "third"},
+                          {"004.jpg", "fourth"},
+                          {"005.jpg", "fifth"}};
+    ASSERT_NE(openOn(dir, before, {"001.jpg", "002.jpg", "003.jpg", "004.jpg", "005.jpg"}),
+              nullptr);
     EXPECT_FALSE(bench_->undoAvailable());
     // Scheme III with "002" in its box, "N+↓（无文件名）", then Rename.
     setBox(W::kId编辑框3, "002");
     clickWb(W::kIdN文件名按钮1);
     clickWb(W::kId重命名按钮);
-    const Files after = {{"002.jpg", "first"}, {"003.jpg", "second"}, {"004.jpg", "third"},
-                         {"005.jpg", "fourth"}, {"006.jpg", "fifth"}};
+    const Files after = {{"002.jpg", "first"},
+                         {"003.jpg", "second"},
+                         {"004.jpg", "third"},
+                         {"005.jpg", "fourth"},
+                         {"006.jpg", "fifth"}};
     EXPECT_EQ(filesBelow(dir.path()), after);
     EXPECT_TRUE(bench_->undoAvailable());
     // The journal is in the data folder, and says the run ended.
@@ -331,7 +338,7 @@ TEST_F(UndoTest, TheUndoItemIsTheLastOfTheMenuAndEnabledOnlyWhileThereIsSomethin
         return menu.items;
     };
     using Items = std::vector<std::pair<std::string, bool>>;
-    const Items closed = {{"按数字排列", false}, {"按文本排列", false}, {"按日期排列", false},
+    const Items closed = {{"按数字排列", false}, {"按文本排列", false},  {"按日期排列", false},
                           {"按逻辑排列", false}, {"刷新列表^单", false}, {"刷新列表^全", false},
                           {"撤销上次操作", true}};
     Items open = closed;
@@ -448,9 +455,8 @@ TEST_F(UndoTest, WhenTheJournalCannotBeWrittenNothingMovesAndTheUserIsTold) {
     EXPECT_EQ(told.rfind("无法写入操作记录，本次没有移动任何文件：\r\n", 0), 0u) << told;
     EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}, {"b.txt", "B"}}));
 
-    DialogAnswerer answerer(
-        {DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
-         DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
+    DialogAnswerer answerer({DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
+                             DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
     clickWb(W::kId按钮7);
     ASSERT_TRUE(answerer.finish());
     EXPECT_EQ(answerer.seen(1).text.rfind("无法写入操作记录", 0), 0u);
