@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Benchmark of the rename run: a click on "Rename" over 10,000 numbered rows
+# Benchmark of the rename run and its undo: a click on "Rename" over 10,000 numbered rows
 # (100 folders of 100 real files) against a bare MoveFileA loop over the same
-# moves, both under Wine in one process. Usage: bench/rename.sh [tree folder]
+# moves, then "撤销上次操作"; all under Wine in one process. Usage: bench/rename.sh [tree folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"

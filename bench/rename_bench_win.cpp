@@ -1,8 +1,12 @@
 // The rename run on 10,000 real files (100 folders of 100) against a bare
 // MoveFileA loop over the same moves: the workbench lists the tree, numbers
 // every row, and the moves its rows describe are taken as the bare loop's.
-// Both run in turn, five rounds, the files moved back after each run; the
-// figures are the best and the median round of each.
+// The rename run moves each file twice (to a temporary name, then to its new
+// name) and writes its journal first; the undo ("撤销上次操作") moves each
+// file straight back. Five rounds: the bare loop (its files moved back
+// untimed), then the rename run and its undo, which order alternates; the
+// figures are the best and the median round of each. The journal goes to a
+// folder beside the tree.
 // Usage: rename_bench_win.exe <folder>  (the tree is made there on first use)
 #include <windows.h>
 #include <commctrl.h>
@@ -72,6 +76,9 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     makeRenameTree(root);
+    const std::string data = root + ".data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    SetEnvironmentVariableA("QUORVANE_DATA_DIR", data.c_str());
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     qv::MainWindow main;
@@ -99,40 +106,57 @@ int main(int argc, char** argv) {
     if (movedCount(moves) != 0) moveBack(moves);  // an earlier run that did not finish
 
     constexpr int kRounds = 5;
-    std::vector<double> bare, run;
-    int bareMoved = 0, runMoved = 0;
+    std::vector<double> bare, run, undo;
+    int bareMoved = 0, runMoved = 0, undoneBack = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             // Which goes first alternates from round to round.
             const bool bareTurn = (turn == 0) == (round % 2 == 0);
-            double t0 = now();
             if (bareTurn) {
-                for (const auto& [source, target] : moves)
-                    MoveFileA(source.c_str(), target.c_str());
-            } else {
-                SendMessageA(bench->control(W::kId重命名按钮), BM_CLICK, 0, 0);
+                double t0 = now();
+                for (const auto& [source, target] : moves) MoveFileA(source.c_str(), target.c_str());
+                const double seconds = now() - t0;
+                bareMoved = movedCount(moves);
+                std::printf("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
+                            "bare MoveFileA loop", seconds, bareMoved);
+                bare.push_back(seconds);
+                moveBack(moves);
+                continue;
             }
-            const double seconds = now() - t0;
-            const int moved = movedCount(moves);
-            std::printf("round %d: %-26s %8.3f s, %d files moved\n", round + 1,
-                        bareTurn ? "bare MoveFileA loop" : "rename run (Rename click)", seconds,
-                        moved);
-            (bareTurn ? bare : run).push_back(seconds);
-            (bareTurn ? bareMoved : runMoved) = moved;
-            moveBack(moves);
+            double t0 = now();
+            SendMessageA(bench->control(W::kId重命名按钮), BM_CLICK, 0, 0);
+            const double runSeconds = now() - t0;
+            runMoved = movedCount(moves);
+            t0 = now();
+            SendMessageA(bench->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
+            const double undoSeconds = now() - t0;
+            undoneBack = static_cast<int>(moves.size()) - movedCount(moves);
+            std::printf("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
+                        "rename run (Rename click)", runSeconds, runMoved);
+            std::printf("round %d: %-28s %8.3f s, %d files back\n", round + 1,
+                        "undo (撤销上次操作)", undoSeconds, undoneBack);
+            run.push_back(runSeconds);
+            undo.push_back(undoSeconds);
+            moveBack(moves);  // only if the undo left any
         }
     }
     std::sort(bare.begin(), bare.end());
     std::sort(run.begin(), run.end());
-    const double bareMedian = bare[kRounds / 2], runMedian = run[kRounds / 2];
+    std::sort(undo.begin(), undo.end());
+    const double bareMedian = bare[kRounds / 2], runMedian = run[kRounds / 2],
+                 undoMedian = undo[kRounds / 2];
     std::printf("rows %d, moves %zu (%d rounds)\n", bench->table().rowCount(), moves.size(),
                 kRounds);
     std::printf("bare MoveFileA loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
                 bareMedian, bareMoved);
     std::printf("rename run            best %7.3f s  median %7.3f s  (%d moved)\n", run[0],
                 runMedian, runMoved);
-    std::printf("rename run / bare loop: best %.2fx, median %.2fx\n", run[0] / bare[0],
-                runMedian / bareMedian);
+    std::printf("undo                  best %7.3f s  median %7.3f s  (%d back)\n", undo[0],
+                undoMedian, undoneBack);
+    std::printf("rename run / bare loop: best %.2fx, median %.2fx (two moves per file)\n",
+                run[0] / bare[0], runMedian / bareMedian);
+    std::printf("undo / bare loop:       best %.2fx, median %.2fx\n", undo[0] / bare[0],
+                undoMedian / bareMedian);
     SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
     qv::pumpMessages();
     DestroyWindow(main.hwnd());

@@ -88,6 +88,23 @@ std::string perFolderLogLine(const RangePlan& plan, std::string_view countBox) {
     return line;
 }
 
+int64_t emptyFolderCount(const RangePlan& plan) {
+    if (plan.folders < 1) return 0;
+    if (plan.size < 1) return plan.folders;
+    // Folders 1 .. ceil(T / size) hold rows; the rest begin beyond T.
+    const int64_t filled = ceilingQuotient(plan.rows, plan.size);
+    return filled >= plan.folders ? 0 : plan.folders - filled;
+}
+
+std::optional<std::string> manySharesNote(const RangePlan& plan, std::string_view countBox) {
+    const std::optional<int64_t> shares = countOfText(countBox);
+    if (plan.scheme != NumericScheme::kShare || !shares || *shares <= plan.rows)
+        return std::nullopt;
+    return "份数（" + std::to_string(*shares) + "）多于文件数（" + std::to_string(plan.rows) +
+           "）：将创建 " + std::to_string(plan.folders) + " 个子目录，其中 " +
+           std::to_string(emptyFolderCount(plan)) + " 个为空。";
+}
+
 std::string countBelowOneMessage(NumericScheme scheme) {
     if (scheme == NumericScheme::kShare) {
         return "“平均分配(份)”右边框内的份数必须是大于或等于1的整数，请修改后再试。"

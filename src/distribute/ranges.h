@@ -82,6 +82,15 @@ std::optional<RowRange> rowRange(const RangePlan& plan, int64_t row, std::string
 // decimal (share scheme), or + the count box's text as typed (count scheme).
 std::string perFolderLogLine(const RangePlan& plan, std::string_view countBox);
 
+// How many folders of the plan hold no row: those whose first row lies
+// beyond the last row of the table.
+int64_t emptyFolderCount(const RangePlan& plan);
+
+// The share scheme with more shares than rows makes folders that stay empty:
+// then the note added to the confirmation question, "份数（S）多于文件数（T）：
+// 将创建 F 个子目录，其中 E 个为空。"; nothing otherwise.
+std::optional<std::string> manySharesNote(const RangePlan& plan, std::string_view countBox);
+
 // The message shown instead of a run when planRun refuses the count box.
 std::string countBelowOneMessage(NumericScheme scheme);
 

@@ -52,6 +52,10 @@ int FileTable::insertRow(int row, FileRow texts) {
     return row;
 }
 
+void FileTable::replaceRow(int row, FileRow texts) {
+    if (inside(row)) rows_[static_cast<size_t>(row)] = std::move(texts);
+}
+
 void FileTable::deleteRow(int row) {
     if (!inside(row)) return;
     rows_.erase(rows_.begin() + row);

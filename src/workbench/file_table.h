@@ -63,6 +63,9 @@ public:
     // at or after that place moves down with its texts.
     int insertRow(int row, FileRow texts);
     int appendRow(FileRow texts) { return insertRow(rowCount(), std::move(texts)); }
+    // Replaces the texts of one row (all four cells and the loaded extension);
+    // nothing happens outside the table. The selection stays.
+    void replaceRow(int row, FileRow texts);
     // Deletes one row (nothing outside the table); deleting the selected row
     // leaves none selected.
     void deleteRow(int row);

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ public:
         kMenu按逻辑排列,
         kMenu刷新列表单,
         kMenu刷新列表全,
+        kMenu撤销上次操作,
     };
 
     static constexpr const char* kClassName = "QuorvaneWorkbench";
@@ -126,6 +128,14 @@ public:
     }
     // Adds the text and CR LF at the end of the log box 编辑框24.
     void appendLogLine(const std::string& text);
+    // Whether "撤销上次操作" of 功能列表 is enabled: the journal holds an
+    // operation that can be undone.
+    bool undoAvailable() const { return undoAvailable_; }
+
+    // For tests: called before each move of the rename run and the undo (phase
+    // 1 or 2, index of the move in its plan); true stops the run at once and
+    // leaves everything as a killed program would.
+    static void setStopHookForTests(std::function<bool(int phase, size_t index)> hook);
 
     WorkbenchWindow(const WorkbenchWindow&) = delete;
     WorkbenchWindow& operator=(const WorkbenchWindow&) = delete;
@@ -184,6 +194,7 @@ private:
     void on按逻辑排列Selected();
     void on刷新列表单Selected();
     void on刷新列表全Selected();
+    void on撤销上次操作Selected();
 
     // Numbering.
     NumberingScheme checkedScheme() const;
@@ -221,6 +232,17 @@ private:
     // The rename run.
     void on重命名按钮Click();
 
+    // The journal of the last operation: finished or rolled back when the
+    // window opens, and what the undo item offers.
+    void recoverLastOperation();
+    void setUndoAvailable(bool available);
+    void refreshUndoAvailable();
+    // Rows showing a file at one of the keys (pathKey) show it at its new path.
+    void showMovedFiles(const std::vector<std::pair<std::string, std::string>>& moved);
+    // One message box when the journal cannot be written; the operation then
+    // moves nothing.
+    void reportJournalFailure();
+
     // The distribution panel: manual, the two scripts and the scheme boxes.
     void on按钮10Click();
     void on按钮7Click();
@@ -240,6 +262,10 @@ private:
     size_t resolveCursor_ = 0;
     int handlerDepth_ = 0;  // window procedure calls of this window under way
     bool destroyed_ = false;
+    // A rename run, distribution or undo under way: it owns the journal, so
+    // another one started meanwhile (from a nested event) does nothing.
+    bool operationRunning_ = false;
+    bool undoAvailable_ = false;
 };
 
 }  // namespace qv

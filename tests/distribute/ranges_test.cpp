@@ -278,3 +278,47 @@ TEST(NumericDistribution, PerFolderLogLine) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// More shares than rows: the question says how many folders will be made and
+// how many of them stay empty; with fewer shares it says nothing more.
+TEST(NumericDistribution, ManySharesNoteCountsTheEmptyFolders) {
+    struct Case {
+        NumericScheme scheme;
+        int64_t rows;
+        std::string box;
+        int64_t empty;
+        std::string note;  // empty: none
+    } cases[] = {
+        {NumericScheme::kShare, 10, "99999999999", 99999999989,
+         "份数（99999999999）多于文件数（10）：将创建 99999999999 个子目录，其中 99999999989 "
+         "个为空。"},
+        {NumericScheme::kShare, 5, "9", 4,
+         "份数（9）多于文件数（5）：将创建 9 个子目录，其中 4 个为空。"},
+        {NumericScheme::kShare, 0, "5", 1,
+         "份数（5）多于文件数（0）：将创建 1 个子目录，其中 1 个为空。"},
+        {NumericScheme::kShare, 10, "6", 1,
+         ""},  // 11-10 stays empty, but 6 shares are no more than 10 rows
+        {NumericScheme::kShare, 10, "10", 0, ""},
+        {NumericScheme::kShare, 10, "4", 0, ""},
+        {NumericScheme::kCount, 3, "50", 0,
+         ""},  // the count scheme never makes more folders than rows
+        {NumericScheme::kShare, int64_t{1} << 62, "9223372036854775807",
+         9223372036854775807 - (int64_t{1} << 62),
+         "份数（9223372036854775807）多于文件数（4611686018427387904）：将创建 9223372036854775807 "
+         "个子目录，其中 4611686018427387903 个为空。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box + " of " + std::to_string(c.rows));
+        const std::optional<RangePlan> plan = planRun(c.scheme, c.rows, c.box);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(emptyFolderCount(*plan), c.empty);
+        const std::optional<std::string> note = manySharesNote(*plan, c.box);
+        EXPECT_EQ(note.value_or(""), c.note);
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "data_folder_win.h"
 #include "distribute/distribution.h"
 #include "distribute/letters.h"
 #include "distribute/ranges.h"
@@ -17,6 +19,7 @@
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
+#include "support/trash_win.h"
 #include "workbench/workbench_window_win.h"
 
 using namespace qvtest;
@@ -85,7 +88,7 @@ std::vector<int> buttonIds(const SeenDialog& seen) {
 }
 
 class DistributionTest : public MainWindowTest {
-  protected:
+  public:
     void TearDown() override {
         if (WorkbenchWindow* open = WorkbenchWindow::current()) DestroyWindow(open->hwnd());
         qv::pumpMessages();
@@ -125,6 +128,18 @@ class DistributionTest : public MainWindowTest {
         return answerer.seen();
     }
 
+    // Clicks a script button, answers its confirmation with Yes and the
+    // closing report with OK; returns the report's text.
+    std::string runScriptWithReport(int button) {
+        DialogAnswerer answerer(
+            {DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
+             DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
+        clickWb(button);
+        EXPECT_TRUE(answerer.finish());
+        return answerer.seen(1).text;
+    }
+
+    DataFolder data_;
     WorkbenchWindow* bench_ = nullptr;
 };
 
@@ -183,10 +198,20 @@ TEST_F(DistributionTest, LetterDistributionFilesEveryListedFileByItsFirstLetter)
     ASSERT_NE(openOn(dir, listed), nullptr);
     const std::string logBefore = log();
 
-    const SeenDialog asked = runScript(W::kId按钮7, Answer::button(IDYES));
+    DialogAnswerer answerer(
+        {DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
+         DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
+    clickWb(W::kId按钮7);
+    ASSERT_TRUE(answerer.finish());
+    const SeenDialog& asked = answerer.seen(0);
     EXPECT_EQ(asked.caption, qv::kProgramTitle);
     EXPECT_EQ(asked.text, qv::kLetterDistributionQuestion);
     EXPECT_EQ(buttonIds(asked), (std::vector<int>{IDYES, IDNO}));
+    // The two files that stayed are named in one report.
+    EXPECT_EQ(answerer.seen(1).text,
+              "分配完毕，但有 2 个文件未能移动：\r\nbanana.txt（目标位置已有同名文件或文件夹）"
+              "\r\napple.txt（目标位置已有同名文件或文件夹）");
+    EXPECT_EQ(buttonIds(answerer.seen(1)), std::vector<int>{IDOK});
 
     const Files expected = {
         {"A\\apple.txt", "apple"},      {"Z\\Zebra.doc", "zebra"},
@@ -254,6 +279,7 @@ TEST_F(DistributionTest, NumericDistributionMovesRunsOfRowsIntoRangeFolders) {
         std::string box;
         std::string perFolderLine;
         std::vector<std::string> folders;  // in creation order: row runs in order
+        std::string note = "";             // after the question, more shares than rows
     } cases[] = {
         {"share 4 of 10", 10, true, "4", "每份文件数：3", {"1-3", "4-6", "7-9", "10-10"}},
         {"share 6 of 10",
@@ -267,7 +293,8 @@ TEST_F(DistributionTest, NumericDistributionMovesRunsOfRowsIntoRangeFolders) {
          true,
          "9",
          "每份文件数：1",
-         {"1-1", "2-2", "3-3", "4-4", "5-5", "6-6", "7-7", "8-8", "9-5"}},
+         {"1-1", "2-2", "3-3", "4-4", "5-5", "6-6", "7-7", "8-8", "9-5"},
+         "\r\n\r\n份数（9）多于文件数（5）：将创建 9 个子目录，其中 4 个为空。"},
         {"share 1 of 7", 7, true, "1", "每份文件数：7", {"1-7"}},
         {"count 4 of 10", 10, false, "4", "每份文件数：4", {"1-4", "5-8", "9-10"}},
         {"count 5 of 10, exact", 10, false, "5", "每份文件数：5", {"1-5", "6-10"}},
@@ -291,7 +318,7 @@ TEST_F(DistributionTest, NumericDistributionMovesRunsOfRowsIntoRangeFolders) {
 
         const SeenDialog asked = runScript(W::kId按钮9, Answer::button(IDYES));
         EXPECT_EQ(asked.caption, qv::kProgramTitle);
-        EXPECT_EQ(asked.text, qv::kNumericDistributionQuestion);
+        EXPECT_EQ(asked.text, qv::kNumericDistributionQuestion + c.note);
 
         EXPECT_EQ(foldersBelow(dir.path()), sorted(c.folders));
         // Each row j goes to the folder whose range holds j.
@@ -372,7 +399,8 @@ TEST_F(DistributionTest, NumericDistributionNeverReplacesAFileInARangeFolder) {
     ASSERT_NE(openOn(dir, numberedFiles(4)), nullptr);
     clickWb(W::kId选择框2);
     setBox(W::kId编辑框26, "2");
-    runScript(W::kId按钮9, Answer::button(IDYES));
+    EXPECT_EQ(runScriptWithReport(W::kId按钮9),
+              "分配完毕，但有 1 个文件未能移动：\r\nf02.txt（目标位置已有同名文件或文件夹）");
     const Files expected = {
         {"1-2\\f01.txt", "content 1"}, {"1-2\\f02.txt", "already there"}, {"f02.txt", "content 2"},
         {"3-4\\f03.txt", "content 3"}, {"3-4\\f04.txt", "content 4"},
@@ -418,4 +446,112 @@ TEST_F(DistributionTest, TheManualButtonShowsTheManualWithAnOkButton) {
     EXPECT_EQ(buttonIds(answerer.seen()), std::vector<int>{IDOK});
     EXPECT_EQ(filesBelow(dir.path()).size(), 2u);
     EXPECT_TRUE(foldersBelow(dir.path()).empty());
+}
+
+// ---- The log box's limit, a huge share count, and the undo -----------------
+
+TEST_F(DistributionTest, TheLogBoxKeepsGrowingPastTheEditControlsDefaultLimit) {
+    TempDir dir;
+    ASSERT_NE(openOn(dir, numberedFiles(1)), nullptr);
+    std::string expected = log();
+    const std::string line(1998, 'x');
+    for (int i = 0; i < 25; ++i) {  // 50,000 characters and more
+        bench_->appendLogLine(line);
+        expected += line + "\r\n";
+    }
+    const std::string text = log();
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+}
+
+namespace {
+
+// Closes a window as soon as a path exists, checked by a timer of this thread.
+struct CloseWhenThere {
+    static inline HWND window = nullptr;
+    static inline std::string path;
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        KillTimer(nullptr, id);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(DistributionTest, AHugeShareCountSaysHowManyFoldersStayEmptyAndClosingTheWindowEndsIt) {
+    TempDir dir;
+    const auto listed = numberedFiles(10);
+    ASSERT_NE(openOn(dir, listed), nullptr);
+    const Files before = filesBelow(dir.path());
+    clickWb(W::kId选择框1);
+    setBox(W::kId编辑框25, "99999999999");
+    // The window is closed once the run is making its folders.
+    CloseWhenThere::window = bench_->hwnd();
+    CloseWhenThere::path = dir / "20-20";
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &CloseWhenThere::onTimer);
+    const SeenDialog asked = runScript(W::kId按钮9, Answer::button(IDYES));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(asked.text, std::string(qv::kNumericDistributionQuestion) +
+                              "\r\n\r\n份数（99999999999）多于文件数（10）：将创建 99999999999 "
+                              "个子目录，其中 99999999989 个为空。");
+    EXPECT_EQ(WorkbenchWindow::current(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(window_.hwnd()));
+    const std::vector<std::string> made = foldersBelow(dir.path());
+    EXPECT_GE(made.size(), 20u);
+    EXPECT_EQ(filesBelow(dir.path()), before);
+
+    // The folders it made are the last operation's: its undo removes them.
+    SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
+    bench_ = WorkbenchWindow::current();
+    ASSERT_NE(bench_, nullptr);
+    ASSERT_TRUE(bench_->undoAvailable());
+    const std::string logBefore = log();
+    SendMessageA(bench_->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
+    EXPECT_TRUE(foldersBelow(dir.path()).empty());
+    EXPECT_EQ(filesBelow(dir.path()), before);
+    EXPECT_EQ(log().substr(logBefore.size()),
+              "——————————\r\n撤销上次操作：数字分配\r\n已移回 0 个文件\r\n已删除 " +
+                  std::to_string(made.size()) + " 个空子目录\r\n——————————\r\n");
+}
+
+TEST_F(DistributionTest, BothDistributionsCanBeUndone) {
+    struct Case {
+        const char* what;
+        int button;
+        std::function<void(DistributionTest&)> setUp;
+    } cases[] = {
+        {"letters", W::kId按钮7, [](DistributionTest&) {}},
+        {"numbers", W::kId按钮9,
+         [](DistributionTest& t) {
+             t.clickWb(W::kId选择框2);
+             t.setBox(W::kId编辑框26, "4");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_TRUE(makeDirs(dir / "B"));
+        ASSERT_TRUE(writeFile(dir / "B\\own.txt", "own"));
+        const std::vector<std::pair<std::string, std::string>> listed = {
+            {"apple.txt", "apple"}, {"Zebra.doc", "zebra"}, {"张三.txt", "zhang"},
+            {"3d.txt", "digit"},    {"banana.txt", "banana"}, {"sub\\cherry.txt", "cherry"},
+            {"f7.txt", "7"},        {"f8.txt", "8"},           {"f9.txt", "9"},
+            {"f10.txt", "10"}};
+        ASSERT_NE(openOn(dir, listed), nullptr);
+        const Files before = filesBelow(dir.path());
+        const std::vector<std::string> foldersBefore = foldersBelow(dir.path());
+        c.setUp(*this);
+        runScript(c.button, Answer::button(IDYES));
+        EXPECT_NE(filesBelow(dir.path()), before);
+        ASSERT_TRUE(bench_->undoAvailable());
+        SendMessageA(bench_->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
+        EXPECT_EQ(filesBelow(dir.path()), before);
+        // Only the folders it made are gone; "B" was there before and stays.
+        EXPECT_EQ(foldersBelow(dir.path()), foldersBefore);
+        EXPECT_FALSE(bench_->undoAvailable());
+        EXPECT_EQ(contentsBelow({dir.path()}).size(), before.size());
+        DestroyWindow(bench_->hwnd());
+        qv::pumpMessages();
+    }
 }

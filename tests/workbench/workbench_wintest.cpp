@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "data_folder_win.h"
+#include "main/msgbox_win.h"
 #include "main/paths_win.h"
+#include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
@@ -122,6 +125,7 @@ protected:
                                              MAKELPARAM(LVNI_SELECTED, 0)));
     }
 
+    DataFolder data_;
     WorkbenchWindow* bench_ = nullptr;
 };
 
@@ -591,7 +595,7 @@ TEST_F(WorkbenchTest, RightClickInTheTablePopsUpTheContextMenu) {
     ASSERT_TRUE(picker.finish());
     qv::pumpMessages();
     EXPECT_EQ(picker.items(), (TextList{"按数字排列", "按文本排列", "按日期排列", "按逻辑排列",
-                                        "刷新列表^单", "刷新列表^全"}));
+                                        "刷新列表^单", "刷新列表^全", "撤销上次操作"}));
     EXPECT_EQ(column(2), (TextList{"a", "b", "c"}));
 }
 
@@ -708,14 +712,15 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
         Files before;
         TextList listed;
         std::function<void()> commands;
-        int renameClicks;
+        // Per click on Rename: the report it shows, or nothing.
+        TextList reports;
         Files after;
     } cases[] = {
         {"numbered names, Chinese included; a second run moves nothing more",
          {{"a.jpg", "A"}, {"b.jpg", "B"}, {"张三.jpg", "Z"}},
          {"a.jpg", "b.jpg", "张三.jpg"},
          [&] { clickWb(W::kIdN文件名按钮); },
-         2,
+         {"", "重命名完毕，但有 3 行未能重命名：\r\na.jpg（源文件已不存在）\r\nb.jpg（源文件已不存在）\r\n张三.jpg（源文件已不存在）"},
          {{"001 a.jpg", "A"}, {"002 b.jpg", "B"}, {"003 张三.jpg", "Z"}}},
         {"a text sort before numbering: each file gets its own new name",
          {{"c.txt", "C"}, {"a.txt", "A"}, {"b.txt", "B"}},
@@ -724,7 +729,7 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              menuWb(W::kMenu按文本排列);
              clickWb(W::kIdN文件名按钮);
          },
-         1,
+         {""},
          {{"001 a.txt", "A"}, {"002 b.txt", "B"}, {"003 c.txt", "C"}}},
         {"a changed extension still moves the file the row was loaded from",
          {{"x.txt", "X"}, {"y.txt", "Y"}},
@@ -734,7 +739,7 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框23, "md");
              clickWb(W::kId按钮1);
          },
-         1,
+         {""},
          {{"x.md", "X"}, {"y.txt", "Y"}}},
         {"a cleared extension: the new name has none",
          {{"x.txt", "X"}, {"y.txt", "Y"}},
@@ -744,7 +749,7 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              clickWb(W::kId按钮2);
              clickWb(W::kId按钮8);
          },
-         1,
+         {""},
          {{"x&.txt", "X"}, {"y&", "Y"}}},
         {"a row failing the path test is passed over",
          {{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}},
@@ -756,13 +761,13 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框23, "t?t");
              clickWb(W::kId按钮1);
          },
-         1,
+         {""},
          {{"a_new.txt", "A"}, {"b.txt", "B"}, {"c_new.txt", "C"}}},
         {"a row without a path cell fails the path test",
          {{"a.txt", "A"}},
          {"a.txt", "loose"},
          [&] { clickWb(W::kId按钮8); },
-         1,
+         {""},
          {{"a&.txt", "A"}}},
         {"an existing destination is never replaced",
          {{"a.txt", "A"}, {"b.txt", "B"}, {"1.txt", "old"}},
@@ -771,9 +776,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              clickWb(W::kId单选框1);
              clickWb(W::kIdN文件名按钮1);
          },
-         1,
+         {"重命名完毕，但有 1 行未能重命名：\r\na.txt（目标位置已有同名文件或文件夹）"},
          {{"a.txt", "A"}, {"1.txt", "old"}, {"2.txt", "B"}}},
-        {"a move that failed because a later row still held its name succeeds on the second run",
+        {"a shift by one succeeds in one run; a second run renames nothing and says why",
          {{"1.txt", "one"}, {"2.txt", "two"}},
          {"1.txt", "2.txt"},
          [&] {
@@ -781,7 +786,8 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框1, "2");
              clickWb(W::kIdN文件名按钮1);
          },
-         2,
+         {"", "重命名完毕，但有 2 行未能重命名：\r\n1.txt（源文件已不存在）\r\n"
+          "2.txt（目标位置已有同名文件或文件夹）"},
          {{"2.txt", "one"}, {"3.txt", "two"}}},
         {"emptied names: only the extension is left, and a row with nothing is passed over",
          {{"a.txt", "A"}, {"c", "C"}},
@@ -790,14 +796,17 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框14, "zzz");
              clickWb(W::kId去除按钮3);
          },
-         1,
+         {""},
          {{".txt", "A"}, {"c", "C"}}},
         {"directory rows far below the shown ones: a plain one joins its name without a "
          "separator and is not moved, a hidden one moves whole",
          {{"plain\\in.txt", "P"}, {"hidden\\in.txt", "H"}, {"z.txt", "Z"}},
          fillers(40, {"plain", "hidden", "z.txt"}),
          [&] { clickWb(W::kIdN文件名按钮1); },
-         1,
+         // The 40 filler rows name files that do not exist.
+         {"重命名完毕，但有 41 行未能重命名：\r\nmissing0.txt（源文件已不存在）\r\n"
+          "missing1.txt（源文件已不存在）\r\nmissing2.txt（源文件已不存在）\r\n"
+          "missing3.txt（源文件已不存在）\r\nmissing4.txt（源文件已不存在）\r\n……"},
          {{"plain\\in.txt", "P"}, {"042\\in.txt", "H"}, {"043.txt", "Z"}}},
         {"a sort brings a directory row never shown to the top: still not moved",
          {{"aplain\\in.txt", "P"}},
@@ -806,7 +815,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              menuWb(W::kMenu按文本排列);
              clickWb(W::kIdN文件名按钮1);
          },
-         1,
+         {"重命名完毕，但有 41 行未能重命名：\r\naplainaplain（源文件已不存在）\r\n"
+          "missing0.txt（源文件已不存在）\r\nmissing1.txt（源文件已不存在）\r\n"
+          "missing10.txt（源文件已不存在）\r\nmissing11.txt（源文件已不存在）\r\n……"},
          {{"aplain\\in.txt", "P"}}},
         {"a new name with a backslash moves the file into that subfolder",
          {{"x.txt", "X"}, {"sub\\keep.txt", "K"}},
@@ -815,7 +826,7 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框11, "sub\\");
              clickWb(W::kId按钮6);
          },
-         1,
+         {""},
          {{"sub\\x.txt", "X"}, {"sub\\keep.txt", "K"}}},
     };
     for (const Case& c : cases) {
@@ -831,7 +842,16 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
         ASSERT_NE(open(qv::kMenu批量重命名, false), nullptr);
         c.commands();
         const TextList cellsBefore = column(2);
-        for (int i = 0; i < c.renameClicks; ++i) clickWb(W::kId重命名按钮);
+        for (const std::string& report : c.reports) {
+            if (report.empty()) {
+                clickWb(W::kId重命名按钮);
+                continue;
+            }
+            DialogAnswerer answerer(Answer::button(IDOK), std::string(qv::kProgramTitle));
+            clickWb(W::kId重命名按钮);
+            ASSERT_TRUE(answerer.finish());
+            EXPECT_EQ(answerer.seen().text, report);
+        }
         EXPECT_EQ(filesBelow(dir.path()), c.after);
         // The run leaves the table as it was.
         EXPECT_EQ(column(2), cellsBefore);

@@ -1,0 +1,311 @@
+#include "workbench/journal.h"
+
+#include <array>
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kMagic = "QVJ1";
+
+std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+uint32_t crc32Of(std::string_view bytes) {
+    static const std::array<uint32_t, 256> table = makeCrcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+constexpr char kHexLower[] = "0123456789abcdef";
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+bool mustEscape(unsigned char b) { return b < 0x21 || b == '%' || b == '-' || b == 0x7F; }
+
+int hexValue(char c, bool upperOnly) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (!upperOnly && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A path field: "-" gives an empty path (allowed only where `mayBeNone`).
+std::optional<std::string> decodePath(std::string_view field, bool mayBeNone) {
+    if (field == "-") {
+        if (!mayBeNone) return std::nullopt;
+        return std::string();
+    }
+    if (field.empty()) return std::nullopt;
+    std::string path;
+    path.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(field[i]);
+        if (b == '%') {
+            if (i + 2 >= field.size()) return std::nullopt;
+            const int hi = hexValue(field[i + 1], true), lo = hexValue(field[i + 2], true);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (mustEscape(b)) {
+            return std::nullopt;
+        } else {
+            path += static_cast<char>(b);
+        }
+    }
+    return path;
+}
+
+std::optional<uint64_t> decodeNumber(std::string_view field) {
+    if (field.empty() || field.size() > 15) return std::nullopt;
+    if (field.size() > 1 && field[0] == '0') return std::nullopt;
+    uint64_t n = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (n > kJournalMaxMoves) return std::nullopt;
+    return n;
+}
+
+std::vector<std::string_view> splitFields(std::string_view record) {
+    std::vector<std::string_view> fields;
+    size_t at = 0;
+    while (true) {
+        const size_t blank = record.find(' ', at);
+        fields.push_back(
+            record.substr(at, blank == std::string_view::npos ? record.npos : blank - at));
+        if (blank == std::string_view::npos) break;
+        at = blank + 1;
+    }
+    return fields;
+}
+
+std::optional<OperationKind> kindOfName(std::string_view name) {
+    for (OperationKind kind : {OperationKind::kRename, OperationKind::kLetters,
+                               OperationKind::kNumbers, OperationKind::kUndo}) {
+        if (operationKindName(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
+
+// Applies one record whose checksum was right; false when it cannot be trusted.
+bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
+    const std::vector<std::string_view> f = splitFields(record);
+    if (f[0].size() != 1) return false;
+    const char letter = f[0][0];
+    if (firstLine != (letter == 'H')) return false;
+    switch (letter) {
+        case 'H': {
+            if (f.size() != 4 || f[1] != kMagic) return false;
+            const std::optional<OperationKind> kind = kindOfName(f[2]);
+            if (!kind || f[3].empty() || f[3].size() > 16) return false;
+            for (char c : f[3])
+                if (hexValue(c, true) < 0) return false;
+            journal.valid = true;
+            journal.kind = *kind;
+            journal.runId = std::string(f[3]);
+            return true;
+        }
+        case 'M': {
+            if (f.size() != 5) return false;
+            const std::optional<uint64_t> n = decodeNumber(f[1]);
+            std::optional<std::string> from = decodePath(f[2], false);
+            std::optional<std::string> temp = decodePath(f[3], true);
+            std::optional<std::string> to = decodePath(f[4], false);
+            if (!n || !from || !temp || !to || journal.moves.count(*n)) return false;
+            JournalMove& move = journal.moves[*n];
+            move.from = std::move(*from);
+            move.temp = std::move(*temp);
+            move.to = std::move(*to);
+            return true;
+        }
+        case 'E': {
+            if (f.size() != 2 || journal.planCount) return false;
+            const std::optional<uint64_t> n = decodeNumber(f[1]);
+            if (!n) return false;
+            journal.planCount = *n;
+            return true;
+        }
+        case 'F': {
+            if (f.size() != 2) return false;
+            std::optional<std::string> folder = decodePath(f[1], false);
+            if (!folder) return false;
+            journal.folders.push_back(std::move(*folder));
+            return true;
+        }
+        case 'P':
+        case 'D':
+        case 'R': {
+            if (f.size() != 1) return false;
+            journal.progress = true;
+            (letter == 'P'   ? journal.phaseOneDone
+             : letter == 'D' ? journal.done
+                             : journal.rolledBack) = true;
+            return true;
+        }
+        case 'K':
+        case 'X':
+        case 'B':
+        case 'S': {
+            if (f.size() != 2) return false;
+            const std::optional<uint64_t> n = decodeNumber(f[1]);
+            if (!n) return false;
+            const auto it = journal.moves.find(*n);
+            if (it == journal.moves.end()) return false;
+            JournalMove& move = it->second;
+            // Marks that need a temporary name, on a move without one, are damage.
+            if ((letter == 'B' || letter == 'S') && move.temp.empty()) return false;
+            journal.progress = true;
+            (letter == 'K'   ? move.done
+             : letter == 'X' ? move.failed
+             : letter == 'B' ? move.goingBack
+                             : move.stuck) = true;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string_view operationKindName(OperationKind kind) {
+    switch (kind) {
+        case OperationKind::kRename:
+            return "rename";
+        case OperationKind::kLetters:
+            return "letters";
+        case OperationKind::kNumbers:
+            return "numbers";
+        case OperationKind::kUndo:
+            return "undo";
+    }
+    return "rename";
+}
+
+std::string journalLine(std::string_view record) {
+    const uint32_t crc = crc32Of(record);
+    std::string line(8, '0');
+    for (int i = 0; i < 8; ++i)
+        line[static_cast<size_t>(7 - i)] = kHexLower[(crc >> (4 * i)) & 0xF];
+    line += ' ';
+    line += record;
+    line += '\n';
+    return line;
+}
+
+std::string journalPathField(std::string_view path) {
+    if (path.empty()) return "-";
+    std::string field;
+    field.reserve(path.size());
+    for (char c : path) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (mustEscape(b)) {
+            field += '%';
+            field += kHexUpper[b >> 4];
+            field += kHexUpper[b & 0xF];
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
+std::string journalHeader(OperationKind kind, std::string_view runId) {
+    std::string record = "H ";
+    record += kMagic;
+    record += ' ';
+    record += operationKindName(kind);
+    record += ' ';
+    record += runId;
+    return journalLine(record);
+}
+
+std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
+                        std::string_view to) {
+    std::string record = "M " + std::to_string(n);
+    record += ' ';
+    record += journalPathField(from);
+    record += ' ';
+    record += journalPathField(temp);
+    record += ' ';
+    record += journalPathField(to);
+    return journalLine(record);
+}
+
+std::string journalPlanEnd(uint64_t count) { return journalLine("E " + std::to_string(count)); }
+
+std::string journalFolder(std::string_view folder) {
+    return journalLine("F " + journalPathField(folder));
+}
+
+std::string journalMark(char mark) { return journalLine(std::string(1, mark)); }
+
+std::string journalItemMark(char mark, uint64_t n) {
+    return journalLine(std::string(1, mark) + " " + std::to_string(n));
+}
+
+uint64_t Journal::missingMoves() const {
+    if (!planCount) return 0;
+    uint64_t present = 0;
+    for (const auto& entry : moves)
+        if (entry.first < *planCount) ++present;
+    return *planCount - present;
+}
+
+Journal readJournal(std::string_view bytes) {
+    Journal journal;
+    size_t at = 0;
+    bool first = true;
+    while (at < bytes.size()) {
+        const size_t end = bytes.find('\n', at);
+        ++journal.lines;
+        if (end == std::string_view::npos) {  // a line cut off while it was written
+            ++journal.damagedLines;
+            journal.tornTail = true;
+            break;
+        }
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        bool trusted = false;
+        if (line.size() > 9 && line[8] == ' ') {
+            uint32_t crc = 0;
+            bool hex = true;
+            for (size_t i = 0; i < 8 && hex; ++i) {
+                const int v = hexValue(line[i], false);
+                hex = v >= 0 && !(line[i] >= 'A' && line[i] <= 'F');
+                crc = crc * 16 + static_cast<uint32_t>(v < 0 ? 0 : v);
+            }
+            const std::string_view record = line.substr(9);
+            trusted = hex && crc == crc32Of(record) && applyRecord(journal, record, first);
+        }
+        // Without a header nothing after it can be placed.
+        if (first && !trusted) {
+            journal.damagedLines = journal.lines;
+            while (at < bytes.size()) {
+                const size_t next = bytes.find('\n', at);
+                ++journal.lines;
+                ++journal.damagedLines;
+                if (next == std::string_view::npos) break;
+                at = next + 1;
+            }
+            Journal untrusted;
+            untrusted.damagedLines = journal.damagedLines;
+            untrusted.lines = journal.lines;
+            return untrusted;
+        }
+        first = false;
+        if (!trusted) ++journal.damagedLines;
+    }
+    return journal;
+}
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+// The journal of the workbench's last operation (a rename run, a letter or
+// numeric distribution, or the undo of one of them): what it moves, written
+// and flushed before anything moves, and how far it got, so that the operation
+// can be finished, rolled back or undone later, also after the program was
+// closed or killed in the middle of it.
+//
+// The file is a sequence of lines, each "<crc> <record>" and a line feed: crc
+// is the CRC-32 of the record in eight lower-case hexadecimal digits. A
+// record is a letter and its fields, separated by single blanks; a path field
+// holds the path's bytes exactly, with every byte below 0x21, "%", "-" and
+// 0x7F written as "%" and two upper-case hexadecimal digits, and "-" alone
+// stands for no path.
+//
+//   H QVJ1 <kind> <run id>     first line: rename, letters, numbers or undo
+//   M <n> <from> <temp> <to>   move n (temp "-": a straight move)
+//   E <count>                  the plan is complete: count moves before it;
+//                              from here on files may move
+//   F <folder>                 a folder the operation created (undo: one it
+//                              removes when it is empty at the end)
+//   P                          first phase complete: every temporary name taken
+//   K <n>                      straight move n done
+//   X <n>                      move n failed; its file did not move
+//   B <n>                      move n's last step failed; its file goes back
+//                              from its temporary name to where it came from
+//   S <n>                      move n's file stays under its temporary name
+//   D                          the operation is complete
+//   R                          the operation was rolled back
+//
+// A later move may be added after E (the numeric distribution when a row's
+// folder changes during the run); it is flushed before it moves.
+//
+// Reading trusts nothing: a line whose checksum or form is wrong is counted as
+// damaged and left out, as is a line without its line feed at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+enum class OperationKind { kRename, kLetters, kNumbers, kUndo };
+
+// The name of a kind in the journal ("rename", ...).
+std::string_view operationKindName(OperationKind kind);
+
+// The bytes of one journal line (checksum, record, line feed). Fields are
+// joined with blanks as given; use journalPathField for paths.
+std::string journalLine(std::string_view record);
+std::string journalPathField(std::string_view path);
+
+// Lines of the records above.
+std::string journalHeader(OperationKind kind, std::string_view runId);
+std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
+                        std::string_view to);
+std::string journalPlanEnd(uint64_t count);
+std::string journalFolder(std::string_view folder);
+std::string journalMark(char mark);                  // 'P', 'D' or 'R'
+std::string journalItemMark(char mark, uint64_t n);  // 'K', 'X', 'B' or 'S'
+
+// Moves with an index above this are taken for damage.
+constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
+
+struct JournalMove {
+    std::string from, temp, to;
+    bool done = false;       // K
+    bool failed = false;     // X
+    bool goingBack = false;  // B
+    bool stuck = false;      // S
+};
+
+struct Journal {
+    bool valid = false;  // a header was read
+    OperationKind kind = OperationKind::kRename;
+    std::string runId;
+    std::map<uint64_t, JournalMove> moves;
+    std::optional<uint64_t> planCount;  // from E
+    std::vector<std::string> folders;
+    bool progress = false;  // any record that comes only after E
+    bool phaseOneDone = false;
+    bool done = false;
+    bool rolledBack = false;
+    size_t damagedLines = 0;  // checksum, form or reference wrong; a torn last line
+    size_t lines = 0;
+    bool tornTail = false;  // the last line has no line feed: what is added starts a new line
+
+    // Files may have moved: the plan was complete (or work after it is seen).
+    bool started() const { return valid && (planCount.has_value() || progress); }
+    // Moves the plan names that were not read: damaged.
+    uint64_t missingMoves() const;
+};
+
+Journal readJournal(std::string_view bytes);
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+// The journal file of the workbench's last operation, and the platform's side
+// of the move engine: moves with MoveFileA (never replacing), names looked up
+// with GetFileAttributesA, folders removed with RemoveDirectoryA.
+//
+// The journal lives in the program's data folder: the folder named by the
+// environment variable QUORVANE_DATA_DIR when it is set (the tests give every
+// run its own), otherwise "Quorvane" in the user's application data folder
+// (CSIDL_APPDATA). Its path is handled in UTF-16, so a profile folder whose
+// name code page 936 cannot spell does not matter.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "workbench/move_engine.h"
+
+namespace qv {
+
+std::wstring programDataFolder();
+std::wstring journalFilePath();
+// The journal's path for messages (code page 936, as far as it can be shown).
+std::string journalPathText();
+
+// The whole journal; empty when there is none.
+std::string readJournalFile();
+
+// A unique id for a new operation (time, process and a counter).
+std::string newRunId();
+
+class JournalFile {
+  public:
+    JournalFile() = default;
+    ~JournalFile() { close(); }
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // Empties the journal for a new operation (creating the folder first).
+    bool start();
+    // Opens the journal to add to what it holds.
+    bool reopen();
+    // Appends bytes; each call reaches the system at once, so they survive the
+    // program being killed. With `flush` they are on the disk when it returns.
+    bool write(std::string_view bytes, bool flush);
+    void close();
+
+  private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// The reason of a failed MoveFileA, from GetLastError and whether the source
+// is still there.
+MoveFailure moveFailureOf(DWORD error, bool sourceExists);
+
+// The names of the batch's folders, each folder listed once (FindFirstFileW,
+// long and short names), for the planning of a batch: one listing of a folder
+// costs far less under Wine than a lookup of each name that is not there. A
+// path the listing cannot judge ("." or ".." parts, "/") is looked up itself.
+// Valid only while nothing moves.
+class FolderListingProbe : public NameProbe {
+  public:
+    explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
+    bool exists(const std::string& path) const override;
+
+  private:
+    std::function<void()> idle_;
+    mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
+    mutable std::unordered_set<std::string> names_;                // keys of listed entries
+};
+
+class PlatformMovePorts : public MovePorts {
+  public:
+    using Checkpoint = std::function<RunCheck(int phase, size_t index)>;
+    PlatformMovePorts(JournalFile& journal, Checkpoint checkpoint, std::function<void()> idle)
+        : journal_(journal), checkpoint_(std::move(checkpoint)), idle_(std::move(idle)) {}
+
+    bool exists(const std::string& path) const override;
+    MoveFailure move(const std::string& from, const std::string& to) override;
+    bool removeFolderIfEmpty(const std::string& folder) override;
+    bool startJournal() override { return journal_.start(); }
+    bool writeJournal(std::string_view bytes, bool flush) override {
+        return journal_.write(bytes, flush);
+    }
+    RunCheck checkpoint(int phase, size_t index) override {
+        return checkpoint_ ? checkpoint_(phase, index) : RunCheck::kGoOn;
+    }
+
+  private:
+    JournalFile& journal_;
+    Checkpoint checkpoint_;
+    std::function<void()> idle_;  // called while names are looked up (window events)
+};
+
+}  // namespace qv
