@@ -7,6 +7,7 @@
 #
 #   check_release.sh <work folder>
 set -euo pipefail
+export LC_ALL=C  # the tools' output untranslated, file names as bytes
 work=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "release: $*" >&2; exit 1; }
