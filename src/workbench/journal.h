@@ -18,7 +18,8 @@
 //   F <folder>                 a folder the operation created (undo: one it
 //                              removes when it is empty at the end)
 //   P                          first phase complete: every temporary name taken
-//   K <n>                      straight move n done
+//   K <n>                      straight move n done (a distribution notes
+//                              each; an undo notes none, see recoverJournal)
 //   X <n>                      move n failed; its file did not move
 //   B <n>                      move n's last step failed; its file goes back
 //                              from its temporary name to where it came from

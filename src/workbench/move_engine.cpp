@@ -68,11 +68,13 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
             return result;
         }
         if (m.temp.empty()) {
+            // A straight move is noted only when it fails: finishing a cut-off
+            // run finds the others by looking (see recoverJournal).
             const MoveFailure f = ports.move(m.from, m.to);
-            ports.writeJournal(journalItemMark(f == MoveFailure::kNone ? 'K' : 'X', k), false);
             if (f == MoveFailure::kNone) {
                 ++result.moved;
             } else {
+                ports.writeJournal(journalItemMark('X', k), false);
                 result.failures.emplace_back(m.request, f);
             }
             continue;
@@ -164,13 +166,17 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     for (auto& [n, m] : journal.moves) {
         if (m.failed || m.stuck || m.done) continue;
         if (m.temp.empty()) {
-            if (ports.exists(m.from)) {
+            // Straight moves ran in this order, and a made one is not noted:
+            // a file at its new name is taken for moved (the move would fail
+            // anyway, never replacing), one still where it was is moved now.
+            if (ports.exists(m.to)) {
+                mark('K', n, m);
+            } else if (ports.exists(m.from)) {
                 const bool ok = ports.move(m.from, m.to) == MoveFailure::kNone;
                 mark(ok ? 'K' : 'X', n, m);
                 ok ? ++recovery.moved : ++recovery.failed;
             } else {
-                // Moved just before the program stopped, or gone.
-                mark(ports.exists(m.to) ? 'K' : 'X', n, m);
+                mark('X', n, m);  // gone
             }
             continue;
         }

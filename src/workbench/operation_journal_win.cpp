@@ -126,8 +126,11 @@ bool FolderListingProbe::exists(const std::string& path) const {
     if (!plain) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     const std::string folderKey = pathKey(folder);
     if (listedFolders_.emplace(folderKey, true).second) {
+        // Long names only: generating the short ones costs Wine dearly, and a
+        // new name that only a short name holds fails safely when it is moved.
         WIN32_FIND_DATAW entry;
-        HANDLE find = FindFirstFileW((toWide936(folder) + L"*").c_str(), &entry);
+        HANDLE find = FindFirstFileExW((toWide936(folder) + L"*").c_str(), FindExInfoBasic, &entry,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find != INVALID_HANDLE_VALUE) {
             auto add = [&](const wchar_t* wide) {
                 if (!wide[0]) return;
@@ -138,7 +141,6 @@ bool FolderListingProbe::exists(const std::string& path) const {
             };
             do {
                 add(entry.cFileName);
-                add(entry.cAlternateFileName);
             } while (FindNextFileW(find, &entry));
             FindClose(find);
         }

@@ -56,8 +56,8 @@ class JournalFile {
 // is still there.
 MoveFailure moveFailureOf(DWORD error, bool sourceExists);
 
-// The names of the batch's folders, each folder listed once (FindFirstFileW,
-// long and short names), for the planning of a batch: one listing of a folder
+// The names of the batch's folders, each folder listed once (FindFirstFileExW,
+// long names), for the planning of a batch: one listing of a folder
 // costs far less under Wine than a lookup of each name that is not there. A
 // path the listing cannot judge ("." or ".." parts, "/") is looked up itself.
 // Valid only while nothing moves.
