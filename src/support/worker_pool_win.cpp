@@ -108,7 +108,9 @@ bool WorkerPool::create(WorkerJob job, std::int32_t threadCount) {
 }
 
 bool WorkerPool::post(std::uint32_t first, std::uintptr_t second) {
-    if (state_.load() != kRunning || port_ == nullptr) return false;
+    // Without a worker nobody would ever take the packet: a job posted then
+    // would wait for ever.
+    if (state_.load() != kRunning || port_ == nullptr || threadCount_ <= 0) return false;
     return PostQueuedCompletionStatus(port_, first, second,
                                       overlappedOf(reinterpret_cast<std::intptr_t>(job_))) != 0;
 }

@@ -50,8 +50,10 @@ public:
     // for a count of 0 or below); true when the pool was started, false (and
     // no change) when it was not idle. Not to be called by two threads at once.
     bool create(WorkerJob job, std::int32_t threadCount);
-    // Running only: queues a job packet; true when the packet was queued.
-    // Safe from any thread, workers included.
+    // Running only, and only while the pool has a worker (a create whose
+    // threads could not be started leaves it running without one): queues a
+    // job packet; true when the packet was queued. Safe from any thread,
+    // workers included.
     bool post(std::uint32_t first, std::uintptr_t second);
     // Running only: ends every worker after the jobs already queued, waiting
     // for the last one while processing the calling thread's window messages,
