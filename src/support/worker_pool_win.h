@@ -67,6 +67,11 @@ public:
     WorkerJob jobProcedure() const { return job_; }
     // The number of workers started by the last create.
     std::int32_t threadCount() const { return threadCount_; }
+    // Tests of a machine that can start no thread: the most workers a create
+    // starts from now on, as if every further CreateThread failed; -1 lifts
+    // the limit.
+    static void limitThreadsForTesting(std::int32_t maxThreads);
+
     // The name of the event close() creates: the process id and the decimal
     // value of the port handle, so that pools of two processes never share it.
     std::string closeEventName() const;
