@@ -77,7 +77,7 @@ if name == "mixed":
         elif made and k < 0.22:                    # the same first 64 KiB, another tail
             size, seed = r.choice(made)[1:3]
             tail = r.getrandbits(32)
-        elif k < 0.285:                            # large: 5 to 20 MiB
+        elif k < 0.265:                            # large: 5 to 20 MiB
             size, seed, tail = r.randint(5 << 20, 20 << 20), r.getrandbits(32), r.getrandbits(32)
         else:                                      # 1 KiB to 2 MiB, spread over the powers of two
             size = int(2 ** r.uniform(10, 21))
@@ -86,9 +86,10 @@ if name == "mixed":
         write(rel, content(size, seed, tail))
 elif name == "small":
     r = random.Random(4096)
+    seeds = []
     for i in range(20000):
-        seed = r.randrange(i) if i and r.random() < 0.10 else 1000000 + i
-        write("s%02d/f%05d.bin" % (i // 1000, i), random.Random(seed).randbytes(4096))
+        seeds.append(r.choice(seeds) if seeds and r.random() < 0.10 else 1000000 + i)
+        write("s%02d/f%05d.bin" % (i // 1000, i), random.Random(seeds[-1]).randbytes(4096))
 elif name == "copies":
     data = random.Random(20).randbytes(20 << 20)
     for i in range(50):

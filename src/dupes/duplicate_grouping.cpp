@@ -33,11 +33,10 @@ std::string pathKey(std::string_view path) {
     return key;
 }
 
-// A file on disk as a key: its volume serial number and file index.
+// A file on disk as a key. The rows of one run all know their volume, or
+// none does, so equal keys are one file.
 struct IdentityHash {
-    std::size_t operator()(const FileIdentity& id) const {
-        return std::hash<std::uint64_t>()(id.index * 31u + id.volume);
-    }
+    std::size_t operator()(const FileIdentity& id) const { return std::hash<std::uint64_t>()(id.index); }
 };
 
 Groups collectGroups(const ListedTable& listed, std::uint32_t run) {

@@ -39,6 +39,37 @@ HANDLE openForReading(const std::string& path, DWORD flags) {
                        nullptr);
 }
 
+// The stamp with the file index alone, from queries that read only the open
+// file: under Wine asking for the volume serial number goes to another process
+// and costs milliseconds, more than reading a small file.
+bool quickStampOf(HANDLE file, FileStamp& stamp) {
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
+        standard.Directory || standard.EndOfFile.QuadPart < 0 ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
+        return false;
+    stamp.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    stamp.lastWrite = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+    // The file index as GetFileInformationByHandle gives it (FileInternalInformation).
+    using QueryFile = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    struct {
+        ULONG_PTR status;
+        ULONG_PTR information;
+    } io = {};
+    LARGE_INTEGER index = {};
+    constexpr int kFileInternalInformation = 6;
+    stamp.id = FileIdentity();
+    if (query && query(file, &io, &index, sizeof(index), kFileInternalInformation) == 0) {
+        stamp.id.index = static_cast<std::uint64_t>(index.QuadPart);
+        stamp.id.known = stamp.id.index != 0;
+    }
+    return true;
+}
+
+// The whole stamp, volume serial number included.
 bool stampOf(HANDLE file, FileStamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) return false;
@@ -48,6 +79,7 @@ bool stampOf(HANDLE file, FileStamp& stamp) {
                       info.ftLastWriteTime.dwLowDateTime;
     stamp.id.index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
     stamp.id.volume = info.dwVolumeSerialNumber;
+    stamp.id.volumeKnown = true;
     // A file system without file indexes gives 0: the file cannot be told
     // from another one by its identity.
     stamp.id.known = stamp.id.index != 0;
@@ -82,7 +114,7 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     FileHandle file(openForReading(path, FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.valid()) return outcome;
     FileStamp stamp;
-    if (!stampOf(file.get(), stamp)) return outcome;
+    if (!quickStampOf(file.get(), stamp)) return outcome;
     const std::uint64_t expected = stamp.size;
     outcome.stamp = stamp;
 
@@ -119,7 +151,7 @@ FileProbe probeFile(const std::string& path,
                     const std::function<bool(std::uint64_t size)>& readFirstBlockOf) {
     FileProbe probe;
     FileHandle file(openForReading(path, 0));
-    if (!file.valid() || !stampOf(file.get(), probe.stamp)) return probe;
+    if (!file.valid() || !quickStampOf(file.get(), probe.stamp)) return probe;
     probe.opened = true;
     if (!readFirstBlockOf || !readFirstBlockOf(probe.stamp.size)) return probe;
     char* buffer = chunkBuffer();
@@ -152,7 +184,7 @@ Comparison compareFiles(const std::string& a, const std::string& b,
     FileHandle fa(openForReading(a, FILE_FLAG_SEQUENTIAL_SCAN));
     FileHandle fb(openForReading(b, FILE_FLAG_SEQUENTIAL_SCAN));
     FileStamp sa, sb;
-    if (!fa.valid() || !fb.valid() || !stampOf(fa.get(), sa) || !stampOf(fb.get(), sb))
+    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa) || !quickStampOf(fb.get(), sb))
         return Comparison::kUnreadable;
     if (sa.size != sb.size) return Comparison::kDifferent;
     constexpr DWORD kPiece = 1 << 20;

@@ -20,8 +20,8 @@ namespace qv {
 using DigestProgress = std::function<void(int percent)>;
 
 // Digests the file at `path`. Opens it for reading with writers shut out
-// (other readers may keep it open), takes its stamp and 64-bit size from the
-// open file, reads it in chunks of at most kDigestChunkSize bytes and feeds
+// (other readers may keep it open), takes its stamp (file index without the
+// volume, see FileIdentity) and 64-bit size from the open file, reads it in chunks of at most kDigestChunkSize bytes and feeds
 // each chunk to a digest object. The outcome is ok only when exactly that many
 // bytes were read; a file that cannot be opened (missing, a directory, held
 // open for writing, access denied) or whose reads end early is not ok. Files
@@ -52,7 +52,8 @@ FileProbe probeFile(const std::string& path,
 // there is none.
 std::int64_t entrySize(const std::string& path);
 
-// The stamp of the file at `path`, read through a handle opened for reading;
+// The whole stamp of the file at `path` (GetFileInformationByHandle: volume
+// serial number and file index), read through a handle opened for reading;
 // false when it cannot be opened.
 bool readStamp(const std::string& path, FileStamp& stamp);
 

@@ -25,15 +25,20 @@ extern const char kGroupingEndMessage[];
 // What makes a file one file on disk, whatever path reaches it: the serial
 // number of its volume and its file index there. Aliases of one file (links
 // to its folder, hard links, short names, other spellings of its path) share
-// it. Unknown when the file system gives none.
+// it. Unknown when the file system gives no index. The volume may be left
+// unknown (asking for it costs milliseconds per file under Wine): two files
+// with different indexes are different files on any volume, and files with
+// equal indexes count as one file unless both volumes are known and differ.
 struct FileIdentity {
     bool known = false;
     std::uint32_t volume = 0;
     std::uint64_t index = 0;
+    bool volumeKnown = false;
 };
+// Could be one file: equal indexes, and equal volumes where both are known.
 bool operator==(const FileIdentity& a, const FileIdentity& b);
 inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
-// True when both identities are known and name two different files.
+// True when both identities are known and prove two different files.
 bool differentFiles(const FileIdentity& a, const FileIdentity& b);
 
 // A file as an open handle saw it: identity, size, last-write time (100 ns ticks).

@@ -182,13 +182,17 @@ TEST(HashRun, RowsDecidedInAnyOrderCountOnce) {
 }
 
 TEST(FileStamp, IdentitiesTellFilesApartOnlyWhenKnown) {
-    const qv::FileIdentity a{true, 1, 10}, b{true, 1, 11}, otherVolume{true, 2, 10},
-        unknown{false, 0, 0};
+    const qv::FileIdentity a{true, 1, 10, true}, b{true, 1, 11, true},
+        otherVolume{true, 2, 10, true}, noVolume{true, 0, 10, false}, unknown{false, 0, 0, false};
     EXPECT_FALSE(qv::differentFiles(a, a));
     EXPECT_TRUE(qv::differentFiles(a, b));
     EXPECT_TRUE(qv::differentFiles(a, otherVolume));
-    EXPECT_FALSE(qv::differentFiles(a, unknown));  // not proven different
+    EXPECT_FALSE(qv::differentFiles(a, noVolume));  // the same index: maybe one file
+    EXPECT_TRUE(qv::differentFiles(b, noVolume));   // other indexes: other files anywhere
+    EXPECT_FALSE(qv::differentFiles(a, unknown));   // not proven different
     EXPECT_FALSE(qv::differentFiles(unknown, unknown));
+    EXPECT_TRUE(a == noVolume);
+    EXPECT_FALSE(a == otherVolume);
     qv::FileStamp s{a, 5, 100};
     qv::FileStamp touched = s;
     touched.lastWrite = 101;
