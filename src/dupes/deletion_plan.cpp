@@ -25,8 +25,18 @@ DeletionPlan planDeletion(const ListedTable& listed, std::uint32_t run,
     for (const DuplicateRow& row : groupDuplicates(listed, run, nullptr))
         members[row.digest].push_back(row.listedRow);
 
+    // A row belongs to its group when its listed row still holds its path
+    // and the digest of the run; only such rows count as up for deletion.
+    const auto belongs = [&](const DuplicateRow& row) {
+        return members.count(row.digest) != 0 && row.listedRow < listed.size() &&
+               listed[row.listedRow].path == row.path &&
+               listed[row.listedRow].digest == row.digest &&
+               hasDigestOfRun(listed[row.listedRow], run);
+    };
     std::unordered_set<std::size_t> inTable;
-    for (const DuplicateRow& row : duplicates) inTable.insert(row.listedRow);
+    for (const DuplicateRow& row : duplicates) {
+        if (belongs(row)) inTable.insert(row.listedRow);
+    }
 
     DeletionPlan plan;
     std::unordered_set<std::string> losing;
@@ -35,14 +45,9 @@ DeletionPlan planDeletion(const ListedTable& listed, std::uint32_t run,
         DeletionItem item;
         item.tableRow = i;
         item.path = row.path;
-        const auto group = members.find(row.digest);
-        const bool belongs = group != members.end() && row.listedRow < listed.size() &&
-                             listed[row.listedRow].path == row.path &&
-                             listed[row.listedRow].digest == row.digest &&
-                             hasDigestOfRun(listed[row.listedRow], run);
-        if (belongs) {
+        if (belongs(row)) {
             item.stamp = listed[row.listedRow].stamp;
-            for (std::size_t member : group->second) {
+            for (std::size_t member : members[row.digest]) {
                 if (inTable.count(member) == 0)
                     item.kept.push_back({listed[member].path, listed[member].stamp});
             }
