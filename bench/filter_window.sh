@@ -77,7 +77,7 @@ if name == "mixed":
         elif made and k < 0.22:                    # the same first 64 KiB, another tail
             size, seed = r.choice(made)[1:3]
             tail = r.getrandbits(32)
-        elif k < 0.265:                            # large: 5 to 20 MiB
+        elif k < 0.272:                            # large: 5 to 20 MiB
             size, seed, tail = r.randint(5 << 20, 20 << 20), r.getrandbits(32), r.getrandbits(32)
         else:                                      # 1 KiB to 2 MiB, spread over the powers of two
             size = int(2 ** r.uniform(10, 21))
