@@ -114,10 +114,11 @@ int main(int argc, char** argv) {
 
     const double first = g_boxTimes.size() > 0 ? g_boxTimes[0] - t0 : -1;
     const double second = g_boxTimes.size() > 1 ? g_boxTimes[1] - t0 : -1;
-    std::printf("rows %zu  end message %.3f s  grouping message %.3f s  duplicate rows %zu  "
-                "working set %.1f MiB, peak %.1f MiB\n",
-                rows, first, second, filter->duplicates().size(), mib(before),
-                mib(g_peakWorkingSet.load()));
+    std::printf(
+        "rows %zu  end message %.3f s  grouping message %.3f s  duplicate rows %zu  "
+        "working set %.1f MiB, peak %.1f MiB\n",
+        rows, first, second, filter->duplicates().size(), mib(before),
+        mib(g_peakWorkingSet.load()));
     DestroyWindow(filter->hwnd());
     DestroyWindow(window.hwnd());
     return 0;

@@ -29,7 +29,7 @@ struct KeptCopy {
 struct DeletionItem {
     std::size_t tableRow = 0;  // its row in the duplicates table
     std::string path;
-    FileStamp stamp;            // as hashed
+    FileStamp stamp;  // as hashed
     // Every file of its group is in the table: the user asked to delete them
     // all, and no kept copy is looked for.
     bool wholeGroup = false;

@@ -36,7 +36,9 @@ std::string pathKey(std::string_view path) {
 // A file on disk as a key. The rows of one run all know their volume, or
 // none does, so equal keys are one file.
 struct IdentityHash {
-    std::size_t operator()(const FileIdentity& id) const { return std::hash<std::uint64_t>()(id.index); }
+    std::size_t operator()(const FileIdentity& id) const {
+        return std::hash<std::uint64_t>()(id.index);
+    }
 };
 
 Groups collectGroups(const ListedTable& listed, std::uint32_t run) {

@@ -210,7 +210,8 @@ Comparison compareFiles(const std::string& a, const std::string& b,
 std::string spareReason(const DeletionItem& item, const std::vector<FileIdentity>& doomedFiles,
                         const std::function<bool()>& between) {
     FileStamp now;
-    if (!readStamp(item.path, now)) return pathExists(item.path) ? kSpareUnreadable : kReasonSourceGone;
+    if (!readStamp(item.path, now))
+        return pathExists(item.path) ? kSpareUnreadable : kReasonSourceGone;
     if (!sameStamp(now, item.stamp)) return kSpareChanged;
     if (item.wholeGroup) return std::string();
     for (const KeptCopy& kept : item.kept) {

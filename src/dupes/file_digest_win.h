@@ -21,8 +21,9 @@ using DigestProgress = std::function<void(int percent)>;
 
 // Digests the file at `path`. Opens it for reading with writers shut out
 // (other readers may keep it open), takes its stamp (file index without the
-// volume, see FileIdentity) and 64-bit size from the open file, reads it in chunks of at most kDigestChunkSize bytes and feeds
-// each chunk to a digest object. The outcome is ok only when exactly that many
+// volume, see FileIdentity) and 64-bit size from the open file, reads it in
+// chunks of at most kDigestChunkSize bytes and feeds each chunk to a digest
+// object. The outcome is ok only when exactly that many
 // bytes were read; a file that cannot be opened (missing, a directory, held
 // open for writing, access denied) or whose reads end early is not ok. Files
 // of any size; the reads go into one buffer of one chunk per calling thread,

@@ -333,7 +333,8 @@ void FilterWindow::showProgress() {
         if (caption != windowText(hwnd_)) setWindowText(hwnd_, caption);
     }
     const int percent = hashing_->progress();
-    if (percent >= 0) SendMessageA(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    if (percent >= 0)
+        SendMessageA(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     if (hashing_->ended() && run_.finished()) onRunEnded(run_.number());
 }
 

@@ -41,8 +41,8 @@ HashingRun::HashingRun(WorkerPool& pool, std::vector<std::string> paths,
     : pool_(pool),
       paths_(std::move(paths)),
       shortcuts_(options.readOnlyWhatDecides),
-      workers_(std::max(1, std::min(kMaxWorkers,
-                                    options.workers > 0 ? options.workers : hashingWorkers()))),
+      workers_(std::max(
+          1, std::min(kMaxWorkers, options.workers > 0 ? options.workers : hashingWorkers()))),
       notify_(notify),
       endMessage_(endMessage),
       tag_(tag),
@@ -58,8 +58,8 @@ HashingRun::HashingRun(WorkerPool& pool, std::vector<std::string> paths,
 std::shared_ptr<HashingRun> HashingRun::start(WorkerPool& pool, std::vector<std::string> paths,
                                               const HashingOptions& options, HWND notify,
                                               UINT endMessage, WPARAM tag) {
-    auto run = std::make_shared<HashingRun>(pool, std::move(paths), options, notify, endMessage,
-                                            tag);
+    auto run =
+        std::make_shared<HashingRun>(pool, std::move(paths), options, notify, endMessage, tag);
     Step first = kSizes;
     run->entrySizes_.assign(run->paths_.size(), -1);
     if (!run->shortcuts_) {
@@ -96,7 +96,9 @@ void HashingRun::work(Step step, int slot) {
         const std::size_t i = next_.fetch_add(1);
         if (i >= count) break;
         switch (step) {
-            case kSizes: entrySizes_[i] = entrySize(paths_[i]); break;
+            case kSizes:
+                entrySizes_[i] = entrySize(paths_[i]);
+                break;
             case kProbe: {
                 const auto sharedSize = [this](std::uint64_t size) {
                     const auto it = sizeCount_.find(static_cast<std::int64_t>(size));
@@ -134,7 +136,8 @@ void HashingRun::work(Step step, int slot) {
                 publish(row, std::move(outcome));
                 break;
             }
-            case kDone: break;
+            case kDone:
+                break;
         }
     }
     stepDone(step);
@@ -170,7 +173,8 @@ void HashingRun::stepDone(Step step) {
 // digest another file on disk shares are digested whole; the others are
 // decided (read, no duplicate).
 void HashingRun::planWhole() {
-    std::map<std::pair<std::uint64_t, std::string>, std::set<std::tuple<bool, std::uint32_t, std::uint64_t, std::size_t>>>
+    std::map<std::pair<std::uint64_t, std::string>,
+             std::set<std::tuple<bool, std::uint32_t, std::uint64_t, std::size_t>>>
         files;
     for (std::size_t row = 0; row < paths_.size(); ++row) {
         if (pendingBlock_[row].empty()) continue;

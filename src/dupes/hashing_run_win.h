@@ -47,7 +47,7 @@ int hashingWorkers();
 void hashingJob(std::uint32_t first, std::uintptr_t second);
 
 class HashingRun : public std::enable_shared_from_this<HashingRun> {
-public:
+  public:
     static constexpr int kMaxWorkers = 8;
 
     // Starts a run over `paths` on `pool` (created with hashingJob). When the
@@ -73,7 +73,7 @@ public:
     HashingRun(const HashingRun&) = delete;
     HashingRun& operator=(const HashingRun&) = delete;
 
-private:
+  private:
     enum Step : int { kSizes, kProbe, kWhole, kDone };
     friend void hashingJob(std::uint32_t, std::uintptr_t);
 

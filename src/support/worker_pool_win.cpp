@@ -142,7 +142,9 @@ bool WorkerPool::close() {
     return true;
 }
 
-void WorkerPool::limitThreadsForTesting(std::int32_t maxThreads) { g_threadLimit.store(maxThreads); }
+void WorkerPool::limitThreadsForTesting(std::int32_t maxThreads) {
+    g_threadLimit.store(maxThreads);
+}
 
 std::string WorkerPool::closeEventName() const {
     return "Quorvane pool " + std::to_string(GetCurrentProcessId()) + " " +

@@ -248,7 +248,8 @@ TEST(CompareFiles, FindsEveryDifferenceAroundThePieces) {
               qv::Comparison::kEqual);
     int calls = 0;
     ASSERT_TRUE(writeFile(dir / "other.bin", base));
-    EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "other.bin", [&calls] { return ++calls < 2; }),
+    const auto twoReads = [&calls] { return ++calls < 2; };
+    EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "other.bin", twoReads),
               qv::Comparison::kStopped);
     EXPECT_EQ(calls, 2);
 }

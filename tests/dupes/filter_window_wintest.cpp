@@ -590,7 +590,8 @@ TEST_F(FilterWindowTest, ShortcutsAndTwoWorkersGiveThePlainRunsResult) {
     for (int i = 0; i < 48; ++i) {
         const std::size_t size = sizes[i % 4];
         // Families of content: equal first blocks with other tails, and copies.
-        const std::string head = noise(std::min<std::size_t>(size, 65536), static_cast<std::uint32_t>(i % 3));
+        const std::string head =
+            noise(std::min<std::size_t>(size, 65536), static_cast<std::uint32_t>(i % 3));
         std::string content = head;
         if (size > 65536) content += noise(size - 65536, (i / 4) % 3 == 0 ? 99 : seed++);
         if (i % 4 == 0) content = noise(size, static_cast<std::uint32_t>(i % 5));
