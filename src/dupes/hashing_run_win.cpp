@@ -25,6 +25,11 @@ struct Ticket {
 
 }  // namespace
 
+// The steps before the whole digests open files rather than read them; under
+// Wine every open and close is a request to one server process, which a
+// second worker only contends for. The whole digests go to every worker.
+int HashingRun::packetsFor(Step step) const { return step == kWhole ? workers_ : 1; }
+
 int hashingWorkers() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -68,9 +73,10 @@ std::shared_ptr<HashingRun> HashingRun::start(WorkerPool& pool, std::vector<std:
         first = kWhole;
     }
     run->next_.store(0);
-    run->remaining_.store(run->workers_);
+    const int packets = run->packetsFor(first);
+    run->remaining_.store(packets);
     int posted = 0;
-    for (int slot = 0; slot < run->workers_; ++slot) {
+    for (int slot = 0; slot < packets; ++slot) {
         auto* ticket = new Ticket{run, first, slot};
         if (pool.post(0, reinterpret_cast<std::uintptr_t>(ticket))) {
             ++posted;
@@ -198,9 +204,10 @@ void HashingRun::planWhole() {
 
 void HashingRun::launch(Step step) {
     next_.store(0);
-    remaining_.store(workers_);
+    const int packets = packetsFor(step);
+    remaining_.store(packets);
     // The other packets go to the pool; this thread does the first share itself.
-    for (int slot = 1; slot < workers_; ++slot) {
+    for (int slot = 1; slot < packets; ++slot) {
         auto* ticket = new Ticket{shared_from_this(), step, slot};
         if (!pool_.post(0, reinterpret_cast<std::uintptr_t>(ticket))) {
             delete ticket;

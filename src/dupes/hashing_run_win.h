@@ -12,8 +12,9 @@
 //      block is its whole digest;
 //   3. only the files that still share size and first-block digest with
 //      another file on disk are digested whole.
-// Each step runs on as many workers as the run was given (one per packet
-// posted); the worker that finishes a step last starts the next. Without
+// The whole digests run on as many workers as the run was given (one per
+// packet posted), the steps before them on one; the worker that finishes a
+// step last starts the next. Without
 // the shortcuts every file is digested whole (step 3 over every row).
 #pragma once
 
@@ -80,6 +81,7 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     void work(Step step, int slot);
     void stepDone(Step step);
     void launch(Step step);
+    int packetsFor(Step step) const;
     void publish(std::size_t row, DigestOutcome outcome);
     void planWhole();
 
