@@ -33,14 +33,26 @@ std::string pathKey(std::string_view path) {
     return key;
 }
 
+// A file on disk as a key. The rows of one run all know their volume, or
+// none does, so equal keys are one file.
+struct IdentityHash {
+    std::size_t operator()(const FileIdentity& id) const {
+        return std::hash<std::uint64_t>()(id.index);
+    }
+};
+
 Groups collectGroups(const ListedTable& listed, std::uint32_t run) {
     Groups g;
     g.next.assign(listed.size(), kNone);
     std::unordered_set<std::string> seenPaths;
+    std::unordered_set<FileIdentity, IdentityHash> seenFiles;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const ListedRow& r = listed[row];
         if (!hasDigestOfRun(r, run)) continue;
         if (!seenPaths.insert(pathKey(r.path)).second) continue;
+        // Another path to a file already seen (a link to its folder, a hard
+        // link, a short name, ...): the file takes part once, at its first row.
+        if (r.stamp.id.known && !seenFiles.insert(r.stamp.id).second) continue;
         auto found = g.byDigest.emplace(std::string_view(r.digest), g.head.size());
         const std::size_t group = found.first->second;
         if (found.second) {
@@ -107,7 +119,7 @@ DuplicateTable groupDuplicates(const ListedTable& listed, std::uint32_t run,
         if (g.size[group] < 2) continue;
         for (std::size_t row = g.head[group]; row != kNone; row = g.next[row]) {
             const ListedRow& r = listed[row];
-            out.push_back({r.path, sizeText(sizeOf ? sizeOf(r.path) : 0), r.digest});
+            out.push_back({r.path, sizeText(sizeOf ? sizeOf(r.path) : 0), r.digest, row});
         }
     }
     return out;

@@ -35,9 +35,11 @@ using FileSizeOf = std::function<std::uint64_t(const std::string& path)>;
 // The duplicates table for the listed-files table after hashing run `run`.
 // Only rows holding a digest taken in that run take part (hasDigestOfRun):
 // a row whose file could not be read, or whose digest is from an earlier run,
-// is never grouped. A path listed more than once (letters compared without
-// case, "/" taken as "\") takes part once, at its first row, so that one file
-// is never its own duplicate. Linear in the number of rows.
+// is never grouped. One file on disk takes part once, at its first row, so
+// that a file is never its own duplicate: rows whose files share an identity
+// (volume serial number and file index, whatever path reached the file), and
+// paths listed more than once (letters compared without case, "/" taken as
+// "\"). Linear in the number of rows.
 DuplicateTable groupDuplicates(const ListedTable& listed, std::uint32_t run,
                                const FileSizeOf& sizeOf);
 

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
+#include "common/failure_report.h"
 #include "dupes/digest_object.h"
 #include "main/paths_win.h"
 
@@ -28,6 +31,61 @@ private:
     HANDLE h_;
 };
 
+// Opens a file for reading; other readers may keep it open, writers are shut out.
+HANDLE openForReading(const std::string& path, DWORD flags) {
+    const std::wstring wide = toWide936(path);
+    if (wide.empty()) return INVALID_HANDLE_VALUE;
+    return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags,
+                       nullptr);
+}
+
+// The stamp with the file index alone, from queries that read only the open
+// file: under Wine asking for the volume serial number goes to another process
+// and costs milliseconds, more than reading a small file.
+bool quickStampOf(HANDLE file, FileStamp& stamp) {
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
+        standard.Directory || standard.EndOfFile.QuadPart < 0 ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
+        return false;
+    stamp.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    stamp.lastWrite = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+    // The file index as GetFileInformationByHandle gives it (FileInternalInformation).
+    using QueryFile = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    struct {
+        ULONG_PTR status;
+        ULONG_PTR information;
+    } io = {};
+    LARGE_INTEGER index = {};
+    constexpr int kFileInternalInformation = 6;
+    stamp.id = FileIdentity();
+    if (query && query(file, &io, &index, sizeof(index), kFileInternalInformation) == 0) {
+        stamp.id.index = static_cast<std::uint64_t>(index.QuadPart);
+        stamp.id.known = stamp.id.index != 0;
+    }
+    return true;
+}
+
+// The whole stamp, volume serial number included.
+bool stampOf(HANDLE file, FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    stamp.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    stamp.lastWrite = std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                      info.ftLastWriteTime.dwLowDateTime;
+    stamp.id.index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    stamp.id.volume = info.dwVolumeSerialNumber;
+    stamp.id.volumeKnown = true;
+    // A file system without file indexes gives 0: the file cannot be told
+    // from another one by its identity.
+    stamp.id.known = stamp.id.index != 0;
+    return true;
+}
+
 // The read buffer of the calling thread: one chunk, made on first use and kept
 // for the thread's life. A fresh buffer per file would cost more than the
 // reads themselves (under Wine, allocating and first touching 5 MiB takes
@@ -37,18 +95,28 @@ char* chunkBuffer() {
     return buffer.get();
 }
 
+// Reads exactly `want` bytes unless the file ends or a read fails; returns the count.
+DWORD readFull(HANDLE file, char* buffer, DWORD want) {
+    DWORD total = 0;
+    while (total < want) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + total, want - total, &got, nullptr) || got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
 }  // namespace
 
-DigestOutcome digestFile(const std::string& path, const DigestProgress& progress) {
+DigestOutcome digestFile(const std::string& path, const DigestProgress& progress,
+                         const std::atomic<bool>* stop) {
     DigestOutcome outcome;
-    const std::wstring wide = toWide936(path);
-    if (wide.empty()) return outcome;
-    FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    FileHandle file(openForReading(path, FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.valid()) return outcome;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return outcome;
-    const std::uint64_t expected = static_cast<std::uint64_t>(size.QuadPart);
+    FileStamp stamp;
+    if (!quickStampOf(file.get(), stamp)) return outcome;
+    const std::uint64_t expected = stamp.size;
+    outcome.stamp = stamp;
 
     char* buffer = chunkBuffer();
     if (buffer == nullptr) return outcome;
@@ -58,6 +126,7 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     std::uint64_t total = 0;
     int reads = 0;
     while (total < expected) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
         const std::uint64_t left = expected - total;
         const DWORD want = static_cast<DWORD>(left < kDigestChunkSize ? left : kDigestChunkSize);
         DWORD got = 0;
@@ -76,6 +145,92 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     outcome.ok = true;
     outcome.digest = digest.text();
     return outcome;
+}
+
+FileProbe probeFile(const std::string& path,
+                    const std::function<bool(std::uint64_t size)>& readFirstBlockOf) {
+    FileProbe probe;
+    FileHandle file(openForReading(path, 0));
+    if (!file.valid() || !quickStampOf(file.get(), probe.stamp)) return probe;
+    probe.opened = true;
+    if (!readFirstBlockOf || !readFirstBlockOf(probe.stamp.size)) return probe;
+    char* buffer = chunkBuffer();
+    if (buffer == nullptr) return probe;
+    const DWORD want = static_cast<DWORD>(
+        probe.stamp.size < kFirstBlockSize ? probe.stamp.size : kFirstBlockSize);
+    if (readFull(file.get(), buffer, want) != want) return probe;
+    probe.blockRead = true;
+    probe.blockDigest = DigestObject::digestOf(std::string_view(buffer, want));
+    return probe;
+}
+
+std::int64_t entrySize(const std::string& path) {
+    const std::wstring wide = toWide936(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -1;
+    return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 |
+                                     data.nFileSizeLow);
+}
+
+bool readStamp(const std::string& path, FileStamp& stamp) {
+    FileHandle file(openForReading(path, 0));
+    return file.valid() && stampOf(file.get(), stamp);
+}
+
+Comparison compareFiles(const std::string& a, const std::string& b,
+                        const std::function<bool()>& between) {
+    FileHandle fa(openForReading(a, FILE_FLAG_SEQUENTIAL_SCAN));
+    FileHandle fb(openForReading(b, FILE_FLAG_SEQUENTIAL_SCAN));
+    FileStamp sa, sb;
+    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa) || !quickStampOf(fb.get(), sb))
+        return Comparison::kUnreadable;
+    if (sa.size != sb.size) return Comparison::kDifferent;
+    constexpr DWORD kPiece = 1 << 20;
+    std::vector<char> bufferA(kPiece), bufferB(kPiece);
+    std::uint64_t left = sa.size;
+    while (left > 0) {
+        if (between && !between()) return Comparison::kStopped;
+        const DWORD want = static_cast<DWORD>(left < kPiece ? left : kPiece);
+        if (readFull(fa.get(), bufferA.data(), want) != want ||
+            readFull(fb.get(), bufferB.data(), want) != want)
+            return Comparison::kUnreadable;
+        if (std::memcmp(bufferA.data(), bufferB.data(), want) != 0) return Comparison::kDifferent;
+        left -= want;
+    }
+    // Nothing more behind the size both had when opened.
+    char extra;
+    DWORD gotA = 0, gotB = 0;
+    ReadFile(fa.get(), &extra, 1, &gotA, nullptr);
+    ReadFile(fb.get(), &extra, 1, &gotB, nullptr);
+    return gotA == 0 && gotB == 0 ? Comparison::kEqual : Comparison::kDifferent;
+}
+
+std::string spareReason(const DeletionItem& item, const std::vector<FileIdentity>& doomedFiles,
+                        const std::function<bool()>& between) {
+    FileStamp now;
+    if (!readStamp(item.path, now))
+        return pathExists(item.path) ? kSpareUnreadable : kReasonSourceGone;
+    if (!sameStamp(now, item.stamp)) return kSpareChanged;
+    if (item.wholeGroup) return std::string();
+    for (const KeptCopy& kept : item.kept) {
+        FileStamp keptNow;
+        if (!readStamp(kept.path, keptNow) || keptNow.size != now.size) continue;
+        // Another file on disk, and not one that this deletion may remove.
+        if (!differentFiles(keptNow.id, now.id)) continue;
+        bool doomed = false;
+        for (const FileIdentity& id : doomedFiles) doomed = doomed || id == keptNow.id;
+        if (doomed) continue;
+        const Comparison c = compareFiles(item.path, kept.path, between);
+        if (c == Comparison::kStopped) break;
+        if (c != Comparison::kEqual) continue;
+        // Still the file that was compared.
+        FileStamp after;
+        if (!readStamp(item.path, after) || !sameStamp(after, item.stamp)) return kSpareChanged;
+        return std::string();
+    }
+    return kSpareNoKeptCopy;
 }
 
 std::uint64_t fileSize64(const std::string& path) {

@@ -26,8 +26,23 @@ int progressPercent(std::uint64_t done, std::uint64_t expected) {
     return static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(expected));
 }
 
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.known == b.known && a.index == b.index &&
+           (!(a.volumeKnown && b.volumeKnown) || a.volume == b.volume);
+}
+
+bool differentFiles(const FileIdentity& a, const FileIdentity& b) {
+    return a.known && b.known &&
+           (a.index != b.index || (a.volumeKnown && b.volumeKnown && a.volume != b.volume));
+}
+
+bool sameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.id == b.id && a.size == b.size && a.lastWrite == b.lastWrite;
+}
+
 void recordDigest(ListedRow& row, const DigestOutcome& outcome, std::uint32_t run) {
     row.run = run;
+    row.stamp = outcome.stamp;
     if (outcome.ok) {
         row.status = kStatusDigested;
         row.digest = outcome.digest;
@@ -46,12 +61,17 @@ std::uint32_t HashRun::start(std::size_t rows) {
     if (number_ == 0) number_ = 1;  // 0 stays "no run" even after wrapping
     current_ = 0;
     rows_ = rows;
+    decidedCount_ = 0;
+    decided_.assign(rows, false);
     return number_;
 }
 
 void HashRun::record(ListedTable& table, std::size_t row, const DigestOutcome& outcome) {
     if (row < table.size()) recordDigest(table[row], outcome, number_);
-    if (row == current_ && current_ < rows_) ++current_;
+    if (row >= rows_ || decided_[row]) return;
+    decided_[row] = true;
+    ++decidedCount_;
+    while (current_ < rows_ && decided_[current_]) ++current_;
 }
 
 }  // namespace qv

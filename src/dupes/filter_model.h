@@ -22,12 +22,41 @@ extern const char kHashRunEndMessage[];
 // Message at the end of the grouping.
 extern const char kGroupingEndMessage[];
 
+// What makes a file one file on disk, whatever path reaches it: the serial
+// number of its volume and its file index there. Aliases of one file (links
+// to its folder, hard links, short names, other spellings of its path) share
+// it. Unknown when the file system gives no index. The volume may be left
+// unknown (asking for it costs milliseconds per file under Wine): two files
+// with different indexes are different files on any volume, and files with
+// equal indexes count as one file unless both volumes are known and differ.
+struct FileIdentity {
+    bool known = false;
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    bool volumeKnown = false;
+};
+// Could be one file: equal indexes, and equal volumes where both are known.
+bool operator==(const FileIdentity& a, const FileIdentity& b);
+inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+// True when both identities are known and prove two different files.
+bool differentFiles(const FileIdentity& a, const FileIdentity& b);
+
+// A file as an open handle saw it: identity, size, last-write time (100 ns ticks).
+struct FileStamp {
+    FileIdentity id;
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0;
+};
+// Same file, same size, same last-write time.
+bool sameStamp(const FileStamp& a, const FileStamp& b);
+
 // A row of the listed-files table (超级列表框1).
 struct ListedRow {
     std::string path;    // column 0: full path
     std::string status;  // column 1: empty, kStatusDigested or kStatusFailed
-    std::string digest;  // column 2 (hidden): digest text, only after a successful digest
+    std::string digest;  // column 2 (hidden): digest text when the file was digested whole
     std::uint32_t run = 0;  // number of the hashing run that wrote status and digest; 0: none
+    FileStamp stamp = {};   // the file as the run that wrote the row saw it
 };
 using ListedTable = std::vector<ListedRow>;
 
@@ -36,14 +65,16 @@ struct DuplicateRow {
     std::string path;      // column 0: full path
     std::string sizeText;  // column 1: size text of the file
     std::string digest;    // not shown: the digest text that makes the row's group
+    std::size_t listedRow = 0;  // not shown: the file's row in the listed-files table
 };
 using DuplicateTable = std::vector<DuplicateRow>;
 
 // What digesting one file gave.
 struct DigestOutcome {
-    bool ok = false;         // the whole file was read and digested
-    std::string digest;      // digest text when ok
+    bool ok = false;         // the file was read (and digested when digest is not empty)
+    std::string digest;      // digest text of the whole file; empty when not needed
     std::uint64_t size = 0;  // bytes read
+    FileStamp stamp = {};    // the file as its open handle saw it
 };
 
 // Titles of column 0: "路径[" + rows + "]  Ps：..." with each table's own tail.
@@ -57,39 +88,48 @@ std::string hashRunCaption(std::size_t row, std::size_t rows);
 int progressPercent(std::uint64_t done, std::uint64_t expected);
 
 // Writes the outcome of digesting a row's file into the row: "判定成功" and the
-// digest text, or "判定错误" and an empty digest cell, so that no digest of an
-// earlier run stays behind a failure. Either way the row belongs to `run`.
+// digest text (empty for a file whose content had not to be read: no other
+// listed file could equal it), or "判定错误" and an empty digest cell, so that
+// no digest of an earlier run stays behind a failure. Either way the row
+// belongs to `run` and keeps the file's stamp.
 void recordDigest(ListedRow& row, const DigestOutcome& outcome, std::uint32_t run);
 
 // True when the row holds a digest taken in run `run`: only such rows are grouped.
 bool hasDigestOfRun(const ListedRow& row, std::uint32_t run);
 
-// The hashing run's position over the listed-files table. A run visits every
-// row once, in order; a file that cannot be read gets "判定错误" and the run
-// goes on with the next row, so a run always reaches its end.
+// The hashing run's account of the listed-files table. A run decides every
+// row once; rows may be decided in any order (several workers, files told
+// apart without reading them whole). A file that cannot be read gets
+// "判定错误" and the run goes on, so a run always reaches its end.
 //
 //     run.start(table.size());                 // window thread
-//     while (!run.finished()) {                // one job per row, on the worker
-//         size_t row = run.currentRow();
+//     while (!run.finished()) {
+//         size_t row = run.currentRow();       // the first row not yet decided
 //         run.record(table, row, digestFile(table[row].path));
 //     }                                        // then the end message and the grouping
 class HashRun {
 public:
-    // Begins a new run at row 0 over a table of `rows` rows; returns its number (1, 2, ...).
+    // Begins a new run over a table of `rows` rows, none decided; returns its
+    // number (1, 2, ...).
     std::uint32_t start(std::size_t rows);
     std::uint32_t number() const { return number_; }
+    // The first row not yet decided (rowCount() when every row is).
     std::size_t currentRow() const { return current_; }
     std::size_t rowCount() const { return rows_; }
-    bool finished() const { return current_ >= rows_; }
-    // Records the outcome for row `row` of `table` under this run's number and,
-    // when `row` is the current row, moves on to the next. Rows outside the
-    // table are left alone.
+    // How many rows have been decided.
+    std::size_t decidedCount() const { return decidedCount_; }
+    bool finished() const { return decidedCount_ >= rows_; }
+    // Records the outcome for row `row` of `table` under this run's number and
+    // counts the row as decided (once, however often it is recorded). Rows
+    // outside the table are left alone.
     void record(ListedTable& table, std::size_t row, const DigestOutcome& outcome);
 
 private:
     std::uint32_t number_ = 0;
     std::size_t current_ = 0;
     std::size_t rows_ = 0;
+    std::size_t decidedCount_ = 0;
+    std::vector<bool> decided_;
 };
 
 }  // namespace qv

@@ -7,14 +7,18 @@
 #include <utility>
 
 #include "batch/recycle_win.h"
+#include "common/failure_report.h"
 #include "common/text936.h"
+#include "dupes/deletion_plan.h"
 #include "dupes/duplicate_grouping.h"
 #include "dupes/file_digest_win.h"
 #include "main/app_state_win.h"
+#include "main/failure_report_win.h"
 #include "main/main_window_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "main/ui_win.h"
+#include "main/walker_win.h"
 #include "support/worker_pool_win.h"
 
 namespace qv {
@@ -25,28 +29,11 @@ using F = FilterWindow;
 
 FilterWindow* g_current = nullptr;
 
-// Posted by a hashing job to the window: the progress bar's position after a
-// read (wParam: percent, lParam: run number) and the outcome of a row
-// (lParam: a DigestedRow the window takes over).
-constexpr UINT kMsgProgress = WM_APP + 1;
-constexpr UINT kMsgDigested = WM_APP + 2;
+// Posted by the hashing run when every row is decided (wParam: the run's number).
+constexpr UINT kMsgRunEnded = WM_APP + 1;
+constexpr UINT_PTR kRunTimer = 1;
 
-// What a job is given: the window to report to, the run and row it serves and
-// the row's path, copied so that the job never reads the window's tables.
-struct HashRequest {
-    HWND window;
-    std::uint32_t run;
-    std::size_t row;
-    std::string path;
-};
-
-// What a job reports.
-struct DigestedRow {
-    std::uint32_t run;
-    std::size_t row;
-    DigestOutcome outcome;
-};
-
+HashingOptions g_hashingOptions;
 
 // The texts a table shows at design time and the widths of its columns.
 struct ColumnSpec {
@@ -106,6 +93,8 @@ HWND createList(HWND parent, int id, int left, int top, int width, int height,
 
 FilterWindow* FilterWindow::current() { return g_current; }
 
+void FilterWindow::setHashingOptions(const HashingOptions& options) { g_hashingOptions = options; }
+
 FilterWindow::FilterWindow(HWND mainWindow) : mainWindow_(mainWindow) {}
 
 FilterWindow::~FilterWindow() {
@@ -145,11 +134,7 @@ bool FilterWindow::create(HINSTANCE instance) {
 LRESULT CALLBACK FilterWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     FilterWindow* self = windowObject<FilterWindow>(hwnd, msg, lParam);
     if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
-    if (!self) {
-        // An outcome that reaches a window without its object is dropped.
-        if (msg == kMsgDigested) delete reinterpret_cast<DigestedRow*>(lParam);
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
+    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
     ++self->handlerDepth_;
     LRESULT result = self->handleMessage(msg, wParam, lParam);
     // The object outlives its window until the outermost handler has returned.
@@ -173,16 +158,12 @@ LRESULT FilterWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 default: return 0;
             }
         case WM_NOTIFY: return onNotify(*reinterpret_cast<const NMHDR*>(lParam), lParam);
-        case kMsgProgress:
-            onProgress(static_cast<std::uint32_t>(lParam), static_cast<int>(wParam));
+        case WM_TIMER:
+            if (wParam == kRunTimer) showProgress();
             return 0;
-        case kMsgDigested: {
-            auto* digested = reinterpret_cast<DigestedRow*>(lParam);
-            DigestedRow copy = std::move(*digested);
-            delete digested;
-            if (!destroyed_) onDigested(copy.run, copy.row, copy.outcome);
+        case kMsgRunEnded:
+            if (!destroyed_) onRunEnded(static_cast<std::uint32_t>(wParam));
             return 0;
-        }
         case WM_DESTROY: onAboutToClose(); return 0;
         case WM_NCDESTROY:
             destroyed_ = true;
@@ -263,6 +244,7 @@ void FilterWindow::onCreated() {
 }
 
 void FilterWindow::onAboutToClose() {
+    stopHashing();
     if (tableFont_) DeleteObject(tableFont_);
     tableFont_ = nullptr;
     if (mainWindow_ && IsWindow(mainWindow_)) ShowWindow(mainWindow_, SW_SHOW);
@@ -293,63 +275,83 @@ void FilterWindow::setColumnTitle(int listId, const std::string& title) {
 
 // ---- The hashing run ------------------------------------------------------
 
-// On the worker thread: digests the row's file and posts every progress step
-// and the outcome to the window. Nothing of the window is touched here.
-void FilterWindow::hashJob(std::uint32_t, std::uintptr_t second) {
-    auto* request = reinterpret_cast<HashRequest*>(second);
-    const HWND window = request->window;
-    const std::uint32_t run = request->run;
-    DigestOutcome outcome = digestFile(request->path, [window, run](int percent) {
-        PostMessageA(window, kMsgProgress, static_cast<WPARAM>(percent), static_cast<LPARAM>(run));
-    });
-    auto* digested = new DigestedRow{run, request->row, std::move(outcome)};
-    delete request;
-    if (!PostMessageA(window, kMsgDigested, 0, reinterpret_cast<LPARAM>(digested))) {
-        delete digested;  // the window is gone
-    }
-}
-
-// Start: the pool's single worker (created by the first start), a new run from
-// row 0, an empty duplicates table (its title kept), the first job. A run
-// started while another is under way takes over; outcomes of the earlier run
-// are dropped when they arrive.
+// Start: the pool (made by the first start), a new run over every row, an
+// empty duplicates table (its title kept), the workers on their way and the
+// window's timer. A run started while another is under way takes over; the
+// earlier run is stopped and its rows are no longer taken.
 void FilterWindow::on按钮1Click() {
+    if (deleting_) return;
     WorkerPool& pool = programWorkerPool();
-    if (pool.state() == WorkerPool::kIdle) pool.create(&FilterWindow::hashJob, 1);
-    run_.start(listed_.size());
+    if (pool.state() == WorkerPool::kIdle) pool.create(&hashingJob, hashingWorkers());
+    stopHashing();
+    const std::uint32_t run = run_.start(listed_.size());
     duplicates_.clear();
     showDuplicateRows();
     runUnderWay_ = !run_.finished();
-    if (runUnderWay_) postNextRow();
-}
-
-void FilterWindow::postNextRow() {
-    if (run_.finished()) {
-        finishRun(run_.number());
+    ending_ = false;
+    if (!runUnderWay_) return;
+    std::vector<std::string> paths;
+    paths.reserve(listed_.size());
+    for (const ListedRow& row : listed_) paths.push_back(row.path);
+    hashing_ = HashingRun::start(pool, std::move(paths), g_hashingOptions, hwnd_, kMsgRunEnded,
+                                 static_cast<WPARAM>(run));
+    if (!hashing_) {
+        // No worker took the job: the run would wait for ever. A pool
+        // without workers is closed, so that the next start makes new ones.
+        runUnderWay_ = false;
+        if (pool.threadCount() == 0) pool.close();
+        timedMessageBox(kNoWorkerMessage, 0, kProgramTitle);
         return;
     }
-    const std::size_t row = run_.currentRow();
-    auto* request = new HashRequest{hwnd_, run_.number(), row, listed_[row].path};
-    if (!programWorkerPool().post(0, reinterpret_cast<std::uintptr_t>(request))) {
-        delete request;
-        runUnderWay_ = false;
+    SendMessageA(control(kId进度条1), PBM_SETPOS, 0, 0);
+    SetTimer(hwnd_, kRunTimer, kRunTimerMs, nullptr);
+}
+
+void FilterWindow::stopHashing() {
+    if (hashing_) hashing_->stop();
+    hashing_.reset();
+    if (hwnd_) KillTimer(hwnd_, kRunTimer);
+}
+
+// The timer's work, at most about 20 times a second: the rows decided since
+// the last tick go into their rows, and the changed rows, the caption counter
+// and the progress bar are repainted once.
+void FilterWindow::showProgress() {
+    if (!hashing_ || ending_) return;
+    std::size_t first = listed_.size(), last = 0;
+    hashing_->drain([&](std::size_t row, DigestOutcome& outcome) {
+        run_.record(listed_, row, outcome);
+        first = std::min(first, row);
+        last = std::max(last, row);
+    });
+    if (first <= last) {
+        SendMessageA(control(kId超级列表框1), LVM_REDRAWITEMS, static_cast<WPARAM>(first),
+                     static_cast<LPARAM>(last));
     }
+    if (run_.decidedCount() > 0) {
+        const std::string caption = hashRunCaption(run_.decidedCount() - 1, listed_.size());
+        if (caption != windowText(hwnd_)) setWindowText(hwnd_, caption);
+    }
+    const int percent = hashing_->progress();
+    if (percent >= 0)
+        SendMessageA(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    if (hashing_->ended() && run_.finished()) onRunEnded(run_.number());
 }
 
-void FilterWindow::onProgress(std::uint32_t run, int percent) {
-    if (run != run_.number()) return;
-    SendMessageA(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-}
-
-// The outcome of a row: its status and digest cells, the caption counter, the
-// next job or, after the last row, the end of the run.
-void FilterWindow::onDigested(std::uint32_t run, std::size_t row, const DigestOutcome& outcome) {
-    if (run != run_.number() || row >= listed_.size()) return;
-    run_.record(listed_, row, outcome);
-    SendMessageA(control(kId超级列表框1), LVM_REDRAWITEMS, static_cast<WPARAM>(row),
-                 static_cast<LPARAM>(row));
-    setWindowText(hwnd_, hashRunCaption(row, listed_.size()));
-    postNextRow();
+// Every row is decided: the final state of the table, caption and progress
+// bar, then the end of the run.
+void FilterWindow::onRunEnded(std::uint32_t run) {
+    if (!hashing_ || ending_ || run != run_.number() || !hashing_->ended()) return;
+    ending_ = true;
+    KillTimer(hwnd_, kRunTimer);
+    hashing_->drain([&](std::size_t row, DigestOutcome& outcome) {
+        run_.record(listed_, row, outcome);
+    });
+    hashing_.reset();
+    InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+    setWindowText(hwnd_, hashRunCaption(listed_.size() - 1, listed_.size()));
+    SendMessageA(control(kId进度条1), PBM_SETPOS, 100, 0);
+    finishRun(run);
 }
 
 // After the last row: the end message, then the grouping of the digests of
@@ -357,6 +359,7 @@ void FilterWindow::onDigested(std::uint32_t run, std::size_t row, const DigestOu
 // buttons enabled. Closing the window in a message box, or starting a new run
 // meanwhile, ends this run's part there.
 void FilterWindow::finishRun(std::uint32_t run) {
+    UpdateWindow(hwnd_);
     timedMessageBox(kHashRunEndMessage, 0, kProgramTitle);
     if (destroyed_ || run != run_.number()) return;
     duplicates_ = groupDuplicates(listed_, run, &fileSize64);
@@ -376,6 +379,7 @@ void FilterWindow::finishRun(std::uint32_t run) {
 // Keep one of each: the copy listed last in every group of equal digests
 // leaves the table and is spared by the deletion.
 void FilterWindow::on按钮3Click() {
+    if (deleting_) return;
     keepOnePerGroup(duplicates_);
     showDuplicateRows();
     setColumnTitle(kId超级列表框2, duplicatesTitle(duplicates_.size()));
@@ -384,6 +388,7 @@ void FilterWindow::on按钮3Click() {
 
 // Keep the selected: the selected row leaves the table; nothing without a selection.
 void FilterWindow::on按钮4Click() {
+    if (deleting_) return;
     const int selected = static_cast<int>(SendMessageA(control(kId超级列表框2), LVM_GETNEXTITEM,
                                                        static_cast<WPARAM>(-1),
                                                        MAKELPARAM(LVNI_SELECTED, 0)));
@@ -393,16 +398,57 @@ void FilterWindow::on按钮4Click() {
 }
 
 // Delete: on Yes every file still in the duplicates table goes to the
-// recycle bin, one after another; failures are left to the shell.
+// recycle bin, one after another, when it is still the file that was hashed
+// and a kept copy of its group is another file with the same bytes (or every
+// copy of its group was put up for deletion: the question then says how many
+// groups lose every copy). Files that fail a check, or that the shell does
+// not take, stay in the table; one message says how many and why.
 void FilterWindow::on按钮2Click() {
-    const int answer = timedMessageBox(kDeleteQuestion, MB_YESNO, kProgramTitle);
-    if (destroyed_ || answer != IDYES - 1) return;
-    const DuplicateTable doomed = duplicates_;
-    for (const DuplicateRow& row : doomed) recycle(row.path);
+    if (deleting_) return;
+    const DeletionPlan plan = planDeletion(listed_, groupedRun_, duplicates_);
+    const UINT style = MB_YESNO | (plan.groupsLosingEveryCopy > 0 ? MB_DEFBUTTON2 : 0);
+    const int answer =
+        timedMessageBox(deletionQuestion(plan.groupsLosingEveryCopy), style, kProgramTitle);
+    if (destroyed_ || answer != IDYES - 1 || deleting_) return;
+
+    deleting_ = true;
+    const std::size_t rowsBefore = duplicates_.size();
+    std::vector<bool> recycled(plan.items.size(), false);
+    FailureList spared;
+    const auto between = [this] {
+        pumpMessagesIfDue();
+        return !destroyed_;
+    };
+    for (std::size_t i = 0; i < plan.items.size() && !destroyed_; ++i) {
+        const DeletionItem& item = plan.items[i];
+        const std::string reason = spareReason(item, plan.doomedFiles, between);
+        if (destroyed_) break;
+        if (!reason.empty()) {
+            spared.add(item.path, reason);
+            continue;
+        }
+        if (recycle(item.path) || !pathExists(item.path)) {
+            recycled[i] = true;
+        } else {
+            spared.add(item.path, kReasonRefused);
+        }
+        pumpMessagesIfDue();
+    }
+    deleting_ = false;
     if (destroyed_) return;
-    duplicates_.clear();
+
+    // The actions that change the table wait while the deletion runs, so its
+    // rows are still those of the plan.
+    if (duplicates_.size() == rowsBefore) {
+        DuplicateTable left;
+        for (std::size_t i = 0; i < duplicates_.size(); ++i) {
+            if (i >= recycled.size() || !recycled[i]) left.push_back(std::move(duplicates_[i]));
+        }
+        duplicates_.swap(left);
+    }
     showDuplicateRows();
-    setColumnTitle(kId超级列表框2, duplicatesTitle(0));
+    setColumnTitle(kId超级列表框2, duplicatesTitle(duplicates_.size()));
+    showFailureReport(spared, sparedHeadline(spared.count()));
 }
 
 }  // namespace qv

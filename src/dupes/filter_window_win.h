@@ -5,14 +5,21 @@
 // delete the listed duplicates to the recycle bin. Opened non-modal from the
 // main window's path-list menu, which it hides until the filter window closes.
 //
-// The hashing run goes on the worker pool's single worker, one job per row.
-// A job digests its file and posts the outcome to the window; it never
-// touches a control. The window thread records each outcome in its row,
-// updates the tables, caption and progress bar, and posts the job for the
-// next row; after the last row it shows the end message, groups the
-// duplicates, shows the second message and enables the three action buttons.
-// Both messages are thus shown from the window thread, in the order the run
-// gives them.
+// The hashing run goes on the worker pool (two workers on a machine with two
+// or more processors, see dupes/hashing_run_win.h): the workers go from file
+// to file without waiting for the window and never touch a control. A timer
+// of the window thread takes the rows decided meanwhile about 20 times a
+// second: it records them in their rows and repaints the changed rows, the
+// caption counter and the progress bar. When every row is decided the window
+// shows the final state, the end message, groups the duplicates, shows the
+// second message and enables the three action buttons. Both messages are
+// thus shown from the window thread, in the order the run gives them.
+//
+// The deletion recycles a file only when it is still the file that was hashed
+// and a kept copy of its group is another file on disk with the same bytes
+// (or the user put every copy of its group up for deletion after a warning
+// that said so); every other file stays in the table, and one message says
+// how many were spared and why.
 //
 // The window object lives as long as its window; when the window is closed
 // while a handler of it still runs (a message box of the run, the deletion),
@@ -25,7 +32,10 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 #include "dupes/filter_model.h"
+#include "dupes/hashing_run_win.h"
 
 namespace qv {
 
@@ -48,6 +58,15 @@ public:
     // The question of the deletion.
     static constexpr const char* kDeleteQuestion =
         "是否对以下列表内容对应的路径文件进行清空删除？再此前已将个体文件进行了保留";
+    // Shown when the worker pool takes no job (no worker could be started).
+    static constexpr const char* kNoWorkerMessage =
+        "无法启动判定线程，本次判定未能开始，请稍后再试。";
+    // How often the window shows the progress of a run.
+    static constexpr UINT kRunTimerMs = 50;
+
+    // How the next runs hash (tests and benchmarks compare the shortcuts and
+    // the workers with the plain one-worker run that digests every file).
+    static void setHashingOptions(const HashingOptions& options);
 
     // The menu entry "将路径列表进行重复判定_次窗口": hides the main window,
     // refills the handed path list from the main window's list box and opens
@@ -76,7 +95,6 @@ private:
     bool create(HINSTANCE instance);
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static void hashJob(std::uint32_t first, std::uintptr_t second);
     LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT onNotify(const NMHDR& header, LPARAM lParam);
 
@@ -90,9 +108,9 @@ private:
     void on按钮2Click();
 
     // The hashing run on the window thread.
-    void postNextRow();
-    void onProgress(std::uint32_t run, int percent);
-    void onDigested(std::uint32_t run, std::size_t row, const DigestOutcome& outcome);
+    void showProgress();
+    void onRunEnded(std::uint32_t run);
+    void stopHashing();
     void finishRun(std::uint32_t run);
 
     void showListedRows();
@@ -105,8 +123,11 @@ private:
     ListedTable listed_;
     DuplicateTable duplicates_;
     HashRun run_;
+    std::shared_ptr<HashingRun> hashing_;
     std::uint32_t groupedRun_ = 0;
     bool runUnderWay_ = false;
+    bool ending_ = false;    // the end of the run is being shown
+    bool deleting_ = false;  // the deletion is checking and recycling files
     int handlerDepth_ = 0;
     bool destroyed_ = false;
 };

@@ -7,6 +7,8 @@ namespace {
 constexpr std::intptr_t kExitMarker = -1;
 constexpr std::intptr_t kLastExitMarker = -2;
 
+std::atomic<std::int32_t> g_threadLimit{-1};
+
 // Set on worker threads: close() from a job would wait for its own worker.
 thread_local bool t_isWorker = false;
 
@@ -95,7 +97,9 @@ bool WorkerPool::create(WorkerJob job, std::int32_t threadCount) {
     threadCount_ = 0;
     // Without a port a worker would end at once: none is started, and every
     // post fails.
+    const std::int32_t limit = g_threadLimit.load();
     for (std::int32_t i = 0; port_ != nullptr && i < threadCount; ++i) {
+        if (limit >= 0 && i >= limit) break;  // as if CreateThread failed
         HANDLE thread = CreateThread(nullptr, 0, workerMain, port_, 0, nullptr);
         if (thread == nullptr) break;  // the pool has fewer workers
         // Workers run at normal priority: the hashing jobs must not take the
@@ -108,7 +112,9 @@ bool WorkerPool::create(WorkerJob job, std::int32_t threadCount) {
 }
 
 bool WorkerPool::post(std::uint32_t first, std::uintptr_t second) {
-    if (state_.load() != kRunning || port_ == nullptr) return false;
+    // Without a worker nobody would ever take the packet: a job posted then
+    // would wait for ever.
+    if (state_.load() != kRunning || port_ == nullptr || threadCount_ <= 0) return false;
     return PostQueuedCompletionStatus(port_, first, second,
                                       overlappedOf(reinterpret_cast<std::intptr_t>(job_))) != 0;
 }
@@ -134,6 +140,10 @@ bool WorkerPool::close() {
     }
     state_.store(kIdle);
     return true;
+}
+
+void WorkerPool::limitThreadsForTesting(std::int32_t maxThreads) {
+    g_threadLimit.store(maxThreads);
 }
 
 std::string WorkerPool::closeEventName() const {

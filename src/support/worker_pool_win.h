@@ -50,8 +50,10 @@ public:
     // for a count of 0 or below); true when the pool was started, false (and
     // no change) when it was not idle. Not to be called by two threads at once.
     bool create(WorkerJob job, std::int32_t threadCount);
-    // Running only: queues a job packet; true when the packet was queued.
-    // Safe from any thread, workers included.
+    // Running only, and only while the pool has a worker (a create whose
+    // threads could not be started leaves it running without one): queues a
+    // job packet; true when the packet was queued. Safe from any thread,
+    // workers included.
     bool post(std::uint32_t first, std::uintptr_t second);
     // Running only: ends every worker after the jobs already queued, waiting
     // for the last one while processing the calling thread's window messages,
@@ -65,6 +67,11 @@ public:
     WorkerJob jobProcedure() const { return job_; }
     // The number of workers started by the last create.
     std::int32_t threadCount() const { return threadCount_; }
+    // Tests of a machine that can start no thread: the most workers a create
+    // starts from now on, as if every further CreateThread failed; -1 lifts
+    // the limit.
+    static void limitThreadsForTesting(std::int32_t maxThreads);
+
     // The name of the event close() creates: the process id and the decimal
     // value of the port handle, so that pools of two processes never share it.
     std::string closeEventName() const;

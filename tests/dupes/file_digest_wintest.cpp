@@ -207,3 +207,78 @@ TEST(HashRunOnFiles, EveryRowIsDigestedAndTheGroupsFollowTheTable) {
         EXPECT_EQ(dupes[i].sizeText, expected[i].second) << i;
     }
 }
+
+// The byte comparison before a deletion reads in pieces of 1 MiB: a
+// difference anywhere, in the last byte of a piece or of the file, is found;
+// files of different sizes differ; a missing file is unreadable; the
+// comparison stops when asked between reads.
+TEST(CompareFiles, FindsEveryDifferenceAroundThePieces) {
+    TempDir dir;
+    const std::size_t piece = 1 << 20;
+    const std::string base = pattern(2 * piece + 1);
+    struct Case {
+        const char* what;
+        std::size_t flipAt;  // npos: no change
+        std::size_t size;
+        qv::Comparison expected;
+    };
+    const std::size_t none = std::string::npos;
+    const Case cases[] = {
+        {"equal, three pieces", none, base.size(), qv::Comparison::kEqual},
+        {"first byte", 0, base.size(), qv::Comparison::kDifferent},
+        {"last byte of the first piece", piece - 1, base.size(), qv::Comparison::kDifferent},
+        {"first byte of the second piece", piece, base.size(), qv::Comparison::kDifferent},
+        {"last byte of the file", base.size() - 1, base.size(), qv::Comparison::kDifferent},
+        {"one byte shorter", none, base.size() - 1, qv::Comparison::kDifferent},
+        {"empty against three pieces", none, 0, qv::Comparison::kDifferent},
+    };
+    ASSERT_TRUE(writeFile(dir / "base.bin", base));
+    for (const Case& c : cases) {
+        std::string other = base.substr(0, c.size);
+        if (c.flipAt != none) other[c.flipAt] = static_cast<char>(other[c.flipAt] ^ 0x01);
+        ASSERT_TRUE(writeFile(dir / "other.bin", other));
+        EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "other.bin", nullptr), c.expected)
+            << c.what;
+    }
+    EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "missing.bin", nullptr),
+              qv::Comparison::kUnreadable);
+    ASSERT_TRUE(writeFile(dir / "empty1.bin", ""));
+    ASSERT_TRUE(writeFile(dir / "empty2.bin", ""));
+    EXPECT_EQ(qv::compareFiles(dir / "empty1.bin", dir / "empty2.bin", nullptr),
+              qv::Comparison::kEqual);
+    int calls = 0;
+    ASSERT_TRUE(writeFile(dir / "other.bin", base));
+    const auto twoReads = [&calls] { return ++calls < 2; };
+    EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "other.bin", twoReads),
+              qv::Comparison::kStopped);
+    EXPECT_EQ(calls, 2);
+}
+
+// The stamp of a file: one identity for every path to it (a hard link, its
+// short name, the "\\?\" form), another for a copy; size and last-write time
+// as the file system has them.
+TEST(ReadStamp, OneIdentityPerFileOnDisk) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "a long file name.bin", "twelve bytes"));
+    ASSERT_TRUE(writeFile(dir / "copy.bin", "twelve bytes"));
+    ASSERT_TRUE(CreateHardLinkA((dir / "link.bin").c_str(), (dir / "a long file name.bin").c_str(),
+                                nullptr));
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA((dir / "a long file name.bin").c_str(), shortName, MAX_PATH), 0u);
+    qv::FileStamp a, link, shortForm, longForm, copy;
+    ASSERT_TRUE(qv::readStamp(dir / "a long file name.bin", a));
+    ASSERT_TRUE(qv::readStamp(dir / "link.bin", link));
+    ASSERT_TRUE(qv::readStamp(shortName, shortForm));
+    ASSERT_TRUE(qv::readStamp("\\\\?\\" + dir / "a long file name.bin", longForm));
+    ASSERT_TRUE(qv::readStamp(dir / "copy.bin", copy));
+    EXPECT_TRUE(a.id.known);
+    EXPECT_EQ(a.size, 12u);
+    EXPECT_NE(a.lastWrite, 0u);
+    EXPECT_TRUE(qv::sameStamp(a, link));
+    EXPECT_TRUE(qv::sameStamp(a, shortForm));
+    EXPECT_TRUE(qv::sameStamp(a, longForm));
+    EXPECT_TRUE(qv::differentFiles(a.id, copy.id));
+    qv::FileStamp missing;
+    EXPECT_FALSE(qv::readStamp(dir / "missing.bin", missing));
+    EXPECT_FALSE(qv::readStamp(dir.path(), missing));  // a folder is no file
+}

@@ -158,3 +158,50 @@ TEST(HashRun, ASecondRunForgetsTheFirstRunsDigests) {
     EXPECT_TRUE(qv::groupDuplicates(table, run.number(), nullptr).empty());
     EXPECT_EQ(run.number(), 2u);
 }
+
+// Several workers decide rows out of order: each row counts once, and the
+// first undecided row is where the run stands.
+TEST(HashRun, RowsDecidedInAnyOrderCountOnce) {
+    ListedTable table = listedPaths({"a", "b", "c", "d"});
+    qv::HashRun run;
+    run.start(table.size());
+    const std::pair<std::size_t, std::size_t> steps[] = {
+        // row recorded -> (first undecided row) ; decided count follows
+        {2, 0}, {2, 0}, {0, 1}, {3, 1}, {1, 4}};
+    const std::size_t decided[] = {1, 1, 2, 3, 4};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_FALSE(run.finished()) << i;
+        run.record(table, steps[i].first, success("x"));
+        EXPECT_EQ(run.currentRow(), steps[i].second) << i;
+        EXPECT_EQ(run.decidedCount(), decided[i]) << i;
+    }
+    EXPECT_TRUE(run.finished());
+    run.start(table.size());  // a new run decides every row again
+    EXPECT_EQ(run.decidedCount(), 0u);
+    EXPECT_FALSE(run.finished());
+}
+
+TEST(FileStamp, IdentitiesTellFilesApartOnlyWhenKnown) {
+    const qv::FileIdentity a{true, 1, 10, true}, b{true, 1, 11, true},
+        otherVolume{true, 2, 10, true}, noVolume{true, 0, 10, false}, unknown{false, 0, 0, false};
+    EXPECT_FALSE(qv::differentFiles(a, a));
+    EXPECT_TRUE(qv::differentFiles(a, b));
+    EXPECT_TRUE(qv::differentFiles(a, otherVolume));
+    EXPECT_FALSE(qv::differentFiles(a, noVolume));  // the same index: maybe one file
+    EXPECT_TRUE(qv::differentFiles(b, noVolume));   // other indexes: other files anywhere
+    EXPECT_FALSE(qv::differentFiles(a, unknown));   // not proven different
+    EXPECT_FALSE(qv::differentFiles(unknown, unknown));
+    EXPECT_TRUE(a == noVolume);
+    EXPECT_FALSE(a == otherVolume);
+    qv::FileStamp s{a, 5, 100};
+    qv::FileStamp touched = s;
+    touched.lastWrite = 101;
+    qv::FileStamp grown = s;
+    grown.size = 6;
+    qv::FileStamp moved = s;
+    moved.id = b;
+    EXPECT_TRUE(qv::sameStamp(s, s));
+    EXPECT_FALSE(qv::sameStamp(s, touched));
+    EXPECT_FALSE(qv::sameStamp(s, grown));
+    EXPECT_FALSE(qv::sameStamp(s, moved));
+}

@@ -7,12 +7,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dupes/deletion_plan.h"
 #include "dupes/filter_model.h"
 #include "dupes/filter_window_win.h"
+#include "dupes/hashing_run_win.h"
+#include "support/worker_pool_win.h"
 #include "main/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
@@ -109,9 +113,101 @@ protected:
         return answered && FilterWindow::current() && filter_->groupedRun() > before;
     }
 
+    // Clicks "进行清空" and answers its question with `answer`; when `report`
+    // is given, the message that follows a deletion that spared files is
+    // answered with OK and its text kept there (empty when none came).
+    std::string deleteListed(int answer, std::string* report = nullptr) {
+        std::vector<DialogStep> steps = {{Answer::button(answer), "Quorvane", {}}};
+        if (report) steps.push_back({Answer::button(IDOK), "Quorvane", {}});
+        DialogAnswerer answerer(steps, 3000);
+        clickFilter(F::kId按钮2);
+        answerer.finish();
+        if (report) *report = answerer.seen(1).found ? answerer.seen(1).text : std::string();
+        return answerer.seen(0).text;
+    }
+
+    bool inTrash(const std::string& name) {
+        return GetFileAttributesA((trash_ + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
     std::string trash_;
     FilterWindow* filter_ = nullptr;
 };
+
+// A published MD5 collision (Wang, Feng, Lai and Yu, 2004): two different
+// 128-byte messages with the digest 79054025255fb1a26e4bc422aef54eb4.
+std::string fromHex(const char* hex) {
+    std::string out;
+    for (const char* p = hex; p[0] && p[1]; p += 2) {
+        out.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
+    }
+    return out;
+}
+const std::string kCollisionA = fromHex(
+    "d131dd02c5e6eec4693d9a0698aff95c2fcab58712467eab4004583eb8fb7f89"
+    "55ad340609f4b30283e488832571415a085125e8f7cdc99fd91dbdf280373c5b"
+    "d8823e3156348f5bae6dacd436c919c6dd53e2b487da03fd02396306d248cda0"
+    "e99f33420f577ee8ce54b67080a80d1ec69821bcb6a8839396f9652b6ff72a70");
+const std::string kCollisionB = fromHex(
+    "d131dd02c5e6eec4693d9a0698aff95c2fcab50712467eab4004583eb8fb7f89"
+    "55ad340609f4b30283e4888325f1415a085125e8f7cdc99fd91dbd7280373c5b"
+    "d8823e3156348f5bae6dacd436c919c6dd53e23487da03fd02396306d248cda0"
+    "e99f33420f577ee8ce54b67080280d1ec69821bcb6a8839396f965ab6ff72a70");
+
+// Bytes that differ from file to file: a seed stretched by a small generator.
+std::string noise(std::size_t size, std::uint32_t seed) {
+    std::string out(size, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return out;
+}
+
+std::uint64_t lastWriteOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool setLastWrite(const std::string& path, std::uint64_t ticks) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME t = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const BOOL ok = SetFileTime(h, nullptr, nullptr, &t);
+    CloseHandle(h);
+    return ok != FALSE;
+}
+
+// Runs a program of the Linux side (Wine starts native programs too), for
+// what only it can make: a symbolic link seen by Wine as a link.
+bool runUnix(const std::wstring& unixProgram, const std::wstring& arguments) {
+    std::wstring program = L"Z:" + unixProgram;
+    for (wchar_t& c : program) c = c == L'/' ? L'\\' : c;
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+// The Linux path of a path on drive Z:.
+std::wstring unixPath(const std::string& path) {
+    std::wstring out;
+    for (std::size_t i = 2; i < path.size(); ++i) out.push_back(path[i] == '\\' ? L'/' : path[i]);
+    return out;
+}
 
 // Files of the run tests, in list order: two groups of equal size next to each
 // other (a, c), a group of another size (b), a pair of empty files, a single
@@ -312,4 +408,273 @@ TEST_F(FilterWindowTest, KeepSelectedTakesOnlyTheSelectedRowOut) {
         EXPECT_EQ(title(F::kId超级列表框2), "路径[" + std::to_string(c.left.size()) + kDupesTail);
     }
     for (const std::string& path : entries) EXPECT_TRUE(qv::pathExists(path)) << path;
+}
+
+// Equal digests do not prove equal content, a kept copy may be gone or
+// changed, a file may change after it was hashed: the deletion recycles only
+// files that a kept copy, another file with the same bytes, stands for, and
+// says what it spared.
+TEST_F(FilterWindowTest, OnlyTrueSeparateCopiesReachTheRecycleBin) {
+    ASSERT_NE(kCollisionA, kCollisionB);
+    TempDir dir;
+    const std::string tail = noise(100000, 1);  // a common tail keeps the collision
+    struct File {
+        const char* name;
+        std::string content;
+    };
+    const File files[] = {
+        {"col1.bin", kCollisionA},        {"col2.bin", kCollisionB},
+        {"big1.bin", kCollisionA + tail}, {"big2.bin", kCollisionB + tail},
+        {"t1.txt", "a true copy"},        {"t2.txt", "a true copy"},
+        {"ch1.txt", "changed later"},     {"ch2.txt", "changed later"},
+        {"tc1.txt", "touched later"},     {"tc2.txt", "touched later"},
+        {"gone1.txt", "kept one goes"},   {"gone2.txt", "kept one goes"},
+    };
+    TextList entries;
+    for (const File& f : files) {
+        ASSERT_TRUE(writeFile(dir / f.name, f.content));
+        entries.push_back(dir / f.name);
+    }
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_TRUE(runToEnd());
+    // The collisions share a digest, so they are grouped like true copies.
+    EXPECT_EQ(column(F::kId超级列表框2, 0), entries);
+    EXPECT_EQ(cell(F::kId超级列表框1, 0, 2), "79054025255fb1a26e4bc422aef54eb4");
+    EXPECT_EQ(cell(F::kId超级列表框1, 2, 2), cell(F::kId超级列表框1, 3, 2));
+
+    clickFilter(F::kId按钮3);  // the second file of each pair stays
+    const TextList doomed = {dir / "col1.bin", dir / "big1.bin", dir / "t1.txt",
+                             dir / "ch1.txt",  dir / "tc1.txt",  dir / "gone1.txt"};
+    ASSERT_EQ(column(F::kId超级列表框2, 0), doomed);
+
+    // After the hashing: same size, other bytes, the old time put back; the
+    // same bytes with a new time; the kept copy deleted by hand.
+    const std::uint64_t changedTime = lastWriteOf(dir / "ch1.txt");
+    ASSERT_TRUE(writeFile(dir / "ch1.txt", "CHANGED later"));
+    ASSERT_TRUE(setLastWrite(dir / "ch1.txt", changedTime));
+    ASSERT_TRUE(setLastWrite(dir / "tc1.txt", lastWriteOf(dir / "tc1.txt") + 10000000));
+    ASSERT_TRUE(DeleteFileA((dir / "gone2.txt").c_str()));
+
+    std::string report;
+    const std::string question = deleteListed(IDYES, &report);
+    EXPECT_EQ(question, F::kDeleteQuestion);  // every group keeps a copy: no warning
+
+    // Only the true copy went; every spared file stays in the table.
+    EXPECT_TRUE(inTrash("t1.txt"));
+    EXPECT_FALSE(qv::pathExists(dir / "t1.txt"));
+    const TextList spared = {dir / "col1.bin", dir / "big1.bin", dir / "ch1.txt",
+                             dir / "tc1.txt", dir / "gone1.txt"};
+    EXPECT_EQ(column(F::kId超级列表框2, 0), spared);
+    EXPECT_EQ(title(F::kId超级列表框2), "路径[5" + kDupesTail);
+    for (const std::string& path : spared) EXPECT_TRUE(qv::pathExists(path)) << path;
+    EXPECT_EQ(readFile(dir / "col1.bin"), kCollisionA);
+    EXPECT_EQ(readFile(dir / "col2.bin"), kCollisionB);
+    EXPECT_TRUE(readFile(dir / "big1.bin") == kCollisionA + tail);
+    for (const char* name : {"col1.bin", "big1.bin", "ch1.txt", "tc1.txt", "gone1.txt"})
+        EXPECT_FALSE(inTrash(name)) << name;
+
+    // One message: how many, and why, file by file.
+    const std::string expected = qv::sparedHeadline(5) + "\r\n" + dir / "col1.bin" + "（" +
+                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "big1.bin" + "（" +
+                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "ch1.txt" + "（" +
+                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "tc1.txt" + "（" +
+                                 qv::kSpareChanged + "）\r\n" + dir / "gone1.txt" + "（" +
+                                 qv::kSpareNoKeptCopy + "）";
+    EXPECT_EQ(report, expected);
+}
+
+// One file reached by several paths (a link to its folder, a hard link, its
+// short name, the "\\?\" form, other letter case, full-width letters in
+// another case) is one file: never grouped with itself, so the deletion
+// cannot send it to the bin through one of its names. A true copy of it is
+// grouped once with it and may go.
+TEST_F(FilterWindowTest, PathsToOneFileAreOneRowOfTheGrouping) {
+    TempDir dir;
+    const std::string content = noise(70000, 2);  // beyond the first block
+    ASSERT_TRUE(writeFile(dir / "real\\only.bin", content));
+    ASSERT_TRUE(writeFile(dir / "solo.bin", noise(70000, 3)));
+    // The full-width letters Ａ (A3 C1) and ａ (A3 E1) of code page 936.
+    ASSERT_TRUE(writeFile(dir / "\xA3\xC1" "b.txt", "full width"));
+    ASSERT_TRUE(runUnix(L"/bin/ln", L"-s real " + unixPath(dir / "link")));
+    // Wine does not wait for a native program: wait for the link itself.
+    for (int i = 0; i < 500 && GetFileAttributesA((dir / "link\\only.bin").c_str()) ==
+                                   INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(10);
+    ASSERT_NE(GetFileAttributesA((dir / "link\\only.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(CreateHardLinkA((dir / "hard.bin").c_str(), (dir / "real\\only.bin").c_str(),
+                                nullptr));
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA((dir / "real\\only.bin").c_str(), shortName, MAX_PATH), 0u);
+
+    // The listing of the whole tree goes through the link as a folder.
+    window_.setTargetPath(dir.path());
+    click(qv::kId遍历全目录按钮);
+    TextList listed = window_.pathList();
+    ASSERT_NE(std::find(listed.begin(), listed.end(), dir / "link\\only.bin"), listed.end());
+    TextList entries = listed;
+    std::string upper = dir / "REAL\\ONLY.BIN";
+    for (const std::string& extra : {std::string(shortName), "\\\\?\\" + dir / "real\\only.bin",
+                                     upper, dir / "\xA3\xE1" "b.txt"})
+        entries.push_back(extra);
+    ASSERT_TRUE(writeFile(dir / "copy\\only copy.bin", content));
+    entries.push_back(dir / "copy\\only copy.bin");
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_TRUE(runToEnd());
+
+    // One group: the file at its first listed path, and its true copy.
+    const TextList table = column(F::kId超级列表框2, 0);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1], dir / "copy\\only copy.bin");
+    const TextList aliases = {dir / "link\\only.bin", dir / "real\\only.bin", dir / "hard.bin",
+                              shortName, "\\\\?\\" + dir / "real\\only.bin", upper};
+    EXPECT_NE(std::find(aliases.begin(), aliases.end(), table[0]), aliases.end()) << table[0];
+    for (const std::string& status : column(F::kId超级列表框1, 1))
+        EXPECT_EQ(status, qv::kStatusDigested);
+
+    // Keep the copy out of the table: the file itself goes, and its content
+    // is still there in the copy (and under its hard link).
+    clickFilter(F::kId按钮3);
+    ASSERT_EQ(column(F::kId超级列表框2, 0), (TextList{table[0]}));
+    std::string report;
+    deleteListed(IDYES, &report);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(rows(F::kId超级列表框2), 0);
+    EXPECT_TRUE(readFile(dir / "copy\\only copy.bin") == content);
+    // The name that went is the file's first listed path; its other hard link keeps it.
+    const std::string otherName = table[0] == dir / "hard.bin" ? dir / "real\\only.bin"
+                                                               : dir / "hard.bin";
+    EXPECT_TRUE(readFile(otherName) == content) << table[0];
+    EXPECT_EQ(readFile(dir / "\xA3\xC1" "b.txt"), "full width");
+    runUnix(L"/bin/rm", L"-f " + unixPath(dir / "link"));
+}
+
+// Taking every copy of a group out of the keep side deletes them all only
+// after a warning that says how many groups lose every copy; No keeps all.
+TEST_F(FilterWindowTest, DeletingEveryCopyOfAGroupIsAskedWithAWarning) {
+    TempDir dir;
+    TextList entries;
+    for (const char* name : {"x1.txt", "x2.txt", "y1.txt", "y2.txt", "z1.txt", "z2.txt"}) {
+        ASSERT_TRUE(writeFile(dir / name, std::string(1, name[0]) + " content"));
+        entries.push_back(dir / name);
+    }
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_TRUE(runToEnd());
+    selectDuplicate(5);
+    clickFilter(F::kId按钮4);  // one copy of z kept; x and y lose every copy
+
+    std::string report;
+    EXPECT_EQ(deleteListed(IDNO, &report), qv::deletionQuestion(2));
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(rows(F::kId超级列表框2), 5);
+    for (const std::string& path : entries) EXPECT_TRUE(qv::pathExists(path)) << path;
+
+    EXPECT_EQ(deleteListed(IDYES, &report), qv::deletionQuestion(2));
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(rows(F::kId超级列表框2), 0);
+    for (const char* name : {"x1.txt", "x2.txt", "y1.txt", "y2.txt", "z1.txt"})
+        EXPECT_TRUE(inTrash(name)) << name;
+    EXPECT_TRUE(qv::pathExists(dir / "z2.txt"));
+}
+
+// The shortcuts (sizes first, then first blocks, whole digests only for what
+// is still tied) and two workers give the window exactly what one worker
+// digesting every file whole gives: statuses, groups, their order, sizes,
+// titles, caption and both messages. Only the hidden digest cells of files
+// that no other file could equal stay empty.
+TEST_F(FilterWindowTest, ShortcutsAndTwoWorkersGiveThePlainRunsResult) {
+    TempDir dir;
+    TextList entries;
+    std::map<std::string, bool> unique;  // name -> no other file of its size
+    const std::size_t sizes[] = {100, 65536, 65537, 200000};
+    std::uint32_t seed = 10;
+    for (int i = 0; i < 48; ++i) {
+        const std::size_t size = sizes[i % 4];
+        // Families of content: equal first blocks with other tails, and copies.
+        const std::string head =
+            noise(std::min<std::size_t>(size, 65536), static_cast<std::uint32_t>(i % 3));
+        std::string content = head;
+        if (size > 65536) content += noise(size - 65536, (i / 4) % 3 == 0 ? 99 : seed++);
+        if (i % 4 == 0) content = noise(size, static_cast<std::uint32_t>(i % 5));
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        ASSERT_TRUE(writeFile(dir / name, content));
+        entries.push_back(dir / name);
+    }
+    for (int i = 0; i < 5; ++i) {  // sizes no other file has
+        const std::string name = "u" + std::to_string(i) + ".bin";
+        ASSERT_TRUE(writeFile(dir / name, noise(300 + i, 7)));
+        entries.insert(entries.begin() + 7 * i, dir / name);
+        unique[name] = true;
+    }
+    ASSERT_TRUE(CreateHardLinkA((dir / "hl.bin").c_str(), (dir / "f3.bin").c_str(), nullptr));
+    entries.push_back(dir / "hl.bin");
+    entries.push_back(dir / "missing.bin");
+    ASSERT_NE(openOn(entries), nullptr);
+
+    struct Result {
+        TextList status, digests, paths, sizes;
+        std::string title, caption, endMessage, groupMessage;
+    };
+    auto runWith = [&](const qv::HashingOptions& options) {
+        FilterWindow::setHashingOptions(options);
+        std::vector<SeenDialog> seen;
+        Result r;
+        EXPECT_TRUE(runToEnd(&seen));
+        r.status = column(F::kId超级列表框1, 1);
+        r.digests = column(F::kId超级列表框1, 2);
+        r.paths = column(F::kId超级列表框2, 0);
+        r.sizes = column(F::kId超级列表框2, 1);
+        r.title = title(F::kId超级列表框2);
+        r.caption = qv::windowText(filter_->hwnd());
+        r.endMessage = seen[0].text;
+        r.groupMessage = seen[1].text;
+        return r;
+    };
+    const Result plain = runWith({false, 1});
+    const Result fast = runWith({true, 2});
+    FilterWindow::setHashingOptions({});
+
+    EXPECT_GT(plain.paths.size(), 10u);
+    EXPECT_EQ(fast.status, plain.status);
+    EXPECT_EQ(fast.paths, plain.paths);
+    EXPECT_EQ(fast.sizes, plain.sizes);
+    EXPECT_EQ(fast.title, plain.title);
+    EXPECT_EQ(fast.caption, plain.caption);
+    EXPECT_EQ(fast.caption, "Quorvane   [Repeat filter " + std::to_string(entries.size()) + "/" +
+                                std::to_string(entries.size()) + "]");
+    EXPECT_EQ(fast.endMessage, plain.endMessage);
+    EXPECT_EQ(fast.groupMessage, plain.groupMessage);
+    EXPECT_EQ(plain.status.back(), qv::kStatusFailed);
+    for (std::size_t r = 0; r + 1 < entries.size(); ++r) {
+        const std::string name = entries[r].substr(dir.path().size() + 1);
+        EXPECT_EQ(plain.digests[r].size(), 32u) << name;
+        if (unique.count(name)) {
+            EXPECT_EQ(fast.digests[r], "") << name;
+        } else if (name[0] == 'f' && std::stoi(name.substr(1)) % 4 == 1) {
+            EXPECT_EQ(fast.digests[r], plain.digests[r]) << name;  // 64 KiB: read whole
+        }
+    }
+}
+
+// A pool whose threads could not be started takes no job: the start says so
+// instead of waiting for ever, and a later start makes new workers.
+TEST_F(FilterWindowTest, AStartWithoutWorkersIsReported) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "a.txt", "same"));
+    ASSERT_TRUE(writeFile(dir / "b.txt", "same"));
+    ASSERT_NE(openOn({dir / "a.txt", dir / "b.txt"}), nullptr);
+    qv::WorkerPool& pool = qv::programWorkerPool();
+    pool.close();
+    qv::WorkerPool::limitThreadsForTesting(0);
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), "Quorvane");
+        clickFilter(F::kId按钮1);
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(answerer.seen().text, F::kNoWorkerMessage);
+    }
+    qv::WorkerPool::limitThreadsForTesting(-1);
+    EXPECT_FALSE(filter_->runUnderWay());
+    EXPECT_EQ(column(F::kId超级列表框1, 1), (TextList{"", ""}));
+    EXPECT_EQ(pool.state(), qv::WorkerPool::kIdle);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(rows(F::kId超级列表框2), 2);
 }

@@ -446,3 +446,30 @@ TEST(WorkerPool, CloseFromAJobIsRefused) {
     ASSERT_TRUE(pool.close());  // the job ran before the exit packet
     EXPECT_FALSE(probe.closeFromJob);
 }
+
+// A create whose threads could not be started leaves a running pool with no
+// worker: a post then would wait for ever, so it is refused; close still ends
+// the pool, and the next create starts workers again. A pool that started
+// some of its threads takes posts as usual.
+TEST(WorkerPool, PostIsRefusedWhenNoWorkerRuns) {
+    Probe probe;
+    WorkerPool pool;
+    WorkerPool::limitThreadsForTesting(0);
+    const bool created = pool.create(noteJob, 2);
+    WorkerPool::limitThreadsForTesting(-1);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(pool.state(), WorkerPool::kRunning);
+    EXPECT_EQ(pool.threadCount(), 0);
+    EXPECT_FALSE(pool.post(1, probe.value()));
+    EXPECT_TRUE(pool.close());
+    EXPECT_EQ(pool.state(), WorkerPool::kIdle);
+
+    WorkerPool::limitThreadsForTesting(1);
+    const bool createdOne = pool.create(noteJob, 4);
+    WorkerPool::limitThreadsForTesting(-1);
+    ASSERT_TRUE(createdOne);
+    EXPECT_EQ(pool.threadCount(), 1);
+    EXPECT_TRUE(pool.post(2, probe.value()));
+    ASSERT_TRUE(pool.close());
+    EXPECT_EQ(probe.firsts, (std::vector<std::uint32_t>{2}));
+}

@@ -1,0 +1,125 @@
+// The duplicate filter as a user runs it: the main window lists a folder's
+// whole tree, the filter window opens on the list, and a click on
+// "开始判定↑（过滤以上列表文件）" starts the run. The clock stops when the end
+// message of the hashing appears and again when the grouping's message
+// appears (both are answered at once, as a quick user would). A sampler
+// thread notes the process's working set meanwhile.
+// Usage: filter_window_bench_win.exe <folder> [plain]
+//   plain: one worker digesting every file whole (the run without shortcuts).
+// Prints one line: listed rows, seconds to each message, duplicate rows,
+// working set before the click and its peak during the run (MiB).
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_tree_win.h"
+#include "dupes/filter_window_win.h"
+#include "main/main_window_win.h"
+#include "main/ui_win.h"
+#include "main/walker_win.h"
+
+using qvbench::now;
+
+namespace {
+
+std::vector<double> g_boxTimes;
+
+// Notes when a message box of this thread becomes active and answers it.
+LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        char cls[16] = {};
+        GetClassNameA(box, cls, sizeof(cls));
+        if (std::strcmp(cls, "#32770") == 0) {
+            g_boxTimes.push_back(now());
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::atomic<bool> g_sampling{false};
+std::atomic<SIZE_T> g_peakWorkingSet{0};
+
+SIZE_T workingSet() {
+    PROCESS_MEMORY_COUNTERS c = {};
+    c.cb = sizeof(c);
+    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
+    return c.WorkingSetSize;
+}
+
+DWORD WINAPI sampler(void*) {
+    while (g_sampling.load()) {
+        const SIZE_T ws = workingSet();
+        if (ws > g_peakWorkingSet.load()) g_peakWorkingSet.store(ws);
+        Sleep(10);
+    }
+    return 0;
+}
+
+double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [plain]\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    const bool plain = argc > 2 && std::strcmp(argv[2], "plain") == 0;
+    if (plain) qv::FilterWindow::setHashingOptions({false, 1});
+
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    qv::MainWindow window;
+    window.create(GetModuleHandleA(nullptr), false);
+    ShowWindow(window.hwnd(), SW_SHOW);
+    qv::pumpMessages();
+    qv::MainWindow::setStatusDurationMs(0);
+    window.setTargetPath(root);
+    SendMessageA(window.control(qv::kId遍历全目录按钮), BM_CLICK, 0, 0);
+    qv::pumpMessages();
+    SendMessageA(window.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu重复判定, 0), 0);
+    qv::pumpMessages();
+    qv::FilterWindow* filter = qv::FilterWindow::current();
+    if (!filter) {
+        std::fprintf(stderr, "the filter window did not open\n");
+        return 1;
+    }
+    const std::size_t rows = filter->listed().size();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, onCbt, nullptr, GetCurrentThreadId());
+
+    const SIZE_T before = workingSet();
+    g_peakWorkingSet.store(before);
+    g_sampling.store(true);
+    HANDLE sampling = CreateThread(nullptr, 0, sampler, nullptr, 0, nullptr);
+
+    const double t0 = now();
+    SendMessageA(filter->control(qv::FilterWindow::kId按钮1), BM_CLICK, 0, 0);
+    while (qv::FilterWindow::current() && filter->groupedRun() == 0) {
+        qv::pumpMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    g_sampling.store(false);
+    WaitForSingleObject(sampling, INFINITE);
+    CloseHandle(sampling);
+    UnhookWindowsHookEx(hook);
+
+    const double first = g_boxTimes.size() > 0 ? g_boxTimes[0] - t0 : -1;
+    const double second = g_boxTimes.size() > 1 ? g_boxTimes[1] - t0 : -1;
+    std::printf(
+        "rows %zu  end message %.3f s  grouping message %.3f s  duplicate rows %zu  "
+        "working set %.1f MiB, peak %.1f MiB\n",
+        rows, first, second, filter->duplicates().size(), mib(before),
+        mib(g_peakWorkingSet.load()));
+    DestroyWindow(filter->hwnd());
+    DestroyWindow(window.hwnd());
+    return 0;
+}

@@ -1,0 +1,252 @@
+#include "dupes/hashing_run_win.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "dupes/file_digest_win.h"
+#include "support/worker_pool_win.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
+
+// What a job packet carries: the run (kept alive by the packet), the step and
+// the packet's slot within the step.
+struct Ticket {
+    std::shared_ptr<HashingRun> run;
+    int step;
+    int slot;
+};
+
+}  // namespace
+
+// The steps before the whole digests open files rather than read them; under
+// Wine every open and close is a request to one server process, which a
+// second worker only contends for. The whole digests go to every worker.
+int HashingRun::packetsFor(Step step) const { return step == kWhole ? workers_ : 1; }
+
+int hashingWorkers() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors >= 2 ? 2 : 1;
+}
+
+void hashingJob(std::uint32_t, std::uintptr_t second) {
+    std::unique_ptr<Ticket> ticket(reinterpret_cast<Ticket*>(second));
+    ticket->run->work(static_cast<HashingRun::Step>(ticket->step), ticket->slot);
+}
+
+HashingRun::HashingRun(WorkerPool& pool, std::vector<std::string> paths,
+                       const HashingOptions& options, HWND notify, UINT endMessage, WPARAM tag)
+    : pool_(pool),
+      paths_(std::move(paths)),
+      shortcuts_(options.readOnlyWhatDecides),
+      workers_(std::max(
+          1, std::min(kMaxWorkers, options.workers > 0 ? options.workers : hashingWorkers()))),
+      notify_(notify),
+      endMessage_(endMessage),
+      tag_(tag),
+      outcomes_(paths_.size()),
+      order_(new std::atomic<std::size_t>[paths_.size() + 1]) {
+    for (std::size_t i = 0; i <= paths_.size(); ++i) order_[i].store(0);
+    for (int i = 0; i < kMaxWorkers; ++i) {
+        busyRow_[i].store(kIdle);
+        busyPercent_[i].store(0);
+    }
+}
+
+std::shared_ptr<HashingRun> HashingRun::start(WorkerPool& pool, std::vector<std::string> paths,
+                                              const HashingOptions& options, HWND notify,
+                                              UINT endMessage, WPARAM tag) {
+    auto run =
+        std::make_shared<HashingRun>(pool, std::move(paths), options, notify, endMessage, tag);
+    Step first = kSizes;
+    run->entrySizes_.assign(run->paths_.size(), -1);
+    if (!run->shortcuts_) {
+        run->whole_.resize(run->paths_.size());
+        for (std::size_t i = 0; i < run->whole_.size(); ++i) run->whole_[i] = i;
+        first = kWhole;
+    }
+    run->next_.store(0);
+    const int packets = run->packetsFor(first);
+    run->remaining_.store(packets);
+    int posted = 0;
+    for (int slot = 0; slot < packets; ++slot) {
+        auto* ticket = new Ticket{run, first, slot};
+        if (pool.post(0, reinterpret_cast<std::uintptr_t>(ticket))) {
+            ++posted;
+            continue;
+        }
+        delete ticket;
+        if (posted == 0) {
+            run->stop();
+            return nullptr;
+        }
+        // The packets already queued do the step's work between them.
+        run->stepDone(first);
+    }
+    return run;
+}
+
+// One packet's share of a step: rows taken one at a time from the step's
+// common index until none is left.
+void HashingRun::work(Step step, int slot) {
+    const std::size_t count = step == kWhole ? whole_.size() : paths_.size();
+    for (;;) {
+        if (stop_.load(std::memory_order_relaxed)) break;
+        const std::size_t i = next_.fetch_add(1);
+        if (i >= count) break;
+        switch (step) {
+            case kSizes:
+                entrySizes_[i] = entrySize(paths_[i]);
+                break;
+            case kProbe: {
+                const auto sharedSize = [this](std::uint64_t size) {
+                    const auto it = sizeCount_.find(static_cast<std::int64_t>(size));
+                    return it != sizeCount_.end() && it->second >= 2;
+                };
+                const FileProbe probe = probeFile(paths_[i], sharedSize);
+                DigestOutcome outcome;
+                outcome.stamp = probe.stamp;
+                if (!probe.opened) {
+                    publish(i, std::move(outcome));  // cannot be read: "判定错误"
+                } else if (!sharedSize(probe.stamp.size)) {
+                    outcome.ok = true;  // no other file of its size: no duplicate
+                    publish(i, std::move(outcome));
+                } else if (!probe.blockRead) {
+                    publish(i, std::move(outcome));  // its first block could not be read
+                } else if (probe.stamp.size <= kFirstBlockSize) {
+                    outcome.ok = true;  // read whole: the block's digest is the file's
+                    outcome.size = probe.stamp.size;
+                    outcome.digest = probe.blockDigest;
+                    publish(i, std::move(outcome));
+                } else {
+                    pendingStamp_[i] = probe.stamp;
+                    pendingBlock_[i] = probe.blockDigest;
+                }
+                break;
+            }
+            case kWhole: {
+                const std::size_t row = whole_[i];
+                busyPercent_[slot].store(0);
+                busyRow_[slot].store(row);
+                DigestOutcome outcome = digestFile(
+                    paths_[row], [this, slot](int percent) { busyPercent_[slot].store(percent); },
+                    &stop_);
+                busyRow_[slot].store(kIdle);
+                publish(row, std::move(outcome));
+                break;
+            }
+            case kDone:
+                break;
+        }
+    }
+    stepDone(step);
+}
+
+void HashingRun::stepDone(Step step) {
+    if (remaining_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Every packet of the step is done: this thread starts the next step.
+    if (stop_.load()) return;
+    switch (step) {
+        case kSizes: {
+            for (std::int64_t size : entrySizes_) {
+                if (size >= 0) ++sizeCount_[size];
+            }
+            pendingStamp_.resize(paths_.size());
+            pendingBlock_.resize(paths_.size());
+            launch(kProbe);
+            break;
+        }
+        case kProbe:
+            planWhole();
+            launch(kWhole);
+            break;
+        case kWhole:
+        case kDone:
+            ended_.store(true, std::memory_order_release);
+            if (notify_) PostMessageA(notify_, endMessage_, tag_, 0);
+            break;
+    }
+}
+
+// The files left after their first blocks: those whose size and first-block
+// digest another file on disk shares are digested whole; the others are
+// decided (read, no duplicate).
+void HashingRun::planWhole() {
+    std::map<std::pair<std::uint64_t, std::string>,
+             std::set<std::tuple<bool, std::uint32_t, std::uint64_t, std::size_t>>>
+        files;
+    for (std::size_t row = 0; row < paths_.size(); ++row) {
+        if (pendingBlock_[row].empty()) continue;
+        const FileIdentity& id = pendingStamp_[row].id;
+        // A file of unknown identity counts as a file of its own.
+        files[{pendingStamp_[row].size, pendingBlock_[row]}].insert(
+            {id.known, id.volume, id.index, id.known ? 0 : row});
+    }
+    for (std::size_t row = 0; row < paths_.size(); ++row) {
+        if (pendingBlock_[row].empty()) continue;
+        if (files[{pendingStamp_[row].size, pendingBlock_[row]}].size() >= 2) {
+            whole_.push_back(row);
+            continue;
+        }
+        DigestOutcome outcome;
+        outcome.ok = true;
+        outcome.stamp = pendingStamp_[row];
+        publish(row, std::move(outcome));
+    }
+}
+
+void HashingRun::launch(Step step) {
+    next_.store(0);
+    const int packets = packetsFor(step);
+    remaining_.store(packets);
+    // The other packets go to the pool; this thread does the first share itself.
+    for (int slot = 1; slot < packets; ++slot) {
+        auto* ticket = new Ticket{shared_from_this(), step, slot};
+        if (!pool_.post(0, reinterpret_cast<std::uintptr_t>(ticket))) {
+            delete ticket;
+            remaining_.fetch_sub(1);  // the share goes to the packets that run
+        }
+    }
+    work(step, 0);
+}
+
+void HashingRun::publish(std::size_t row, DigestOutcome outcome) {
+    outcomes_[row] = std::move(outcome);
+    const std::size_t place = published_.fetch_add(1);
+    order_[place].store(row + 1, std::memory_order_release);
+}
+
+std::size_t HashingRun::drain(
+    const std::function<void(std::size_t row, DigestOutcome& outcome)>& apply) {
+    std::size_t n = 0;
+    while (read_ < paths_.size()) {
+        const std::size_t value = order_[read_].load(std::memory_order_acquire);
+        if (value == 0) break;
+        apply(value - 1, outcomes_[value - 1]);
+        ++read_;
+        ++n;
+    }
+    return n;
+}
+
+int HashingRun::progress() const {
+    std::size_t lowest = kIdle;
+    int percent = -1;
+    for (int i = 0; i < workers_; ++i) {
+        const std::size_t row = busyRow_[i].load();
+        if (row < lowest) {
+            lowest = row;
+            percent = busyPercent_[i].load();
+        }
+    }
+    return percent;
+}
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+// The hashing run's work on the worker pool, apart from the window.
+//
+// The workers go from file to file on their own and never wait for the
+// window: each decided row is published into a list that the window reads
+// at its own pace (hashingJob is the pool's job procedure). What is read is
+// only what can decide:
+//   1. the size of every listed file, from its directory entry;
+//   2. every file is opened (so that an unreadable file still fails) and its
+//      stamp taken; a file whose size no other listed file has cannot have a
+//      duplicate and is decided without reading it; a file that shares its
+//      size has its first block digested, which for a file of at most one
+//      block is its whole digest;
+//   3. only the files that still share size and first-block digest with
+//      another file on disk are digested whole.
+// The whole digests run on as many workers as the run was given (one per
+// packet posted), the steps before them on one; the worker that finishes a
+// step last starts the next. Without
+// the shortcuts every file is digested whole (step 3 over every row).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dupes/filter_model.h"
+
+namespace qv {
+
+class WorkerPool;
+
+struct HashingOptions {
+    bool readOnlyWhatDecides = true;  // steps 1 and 2 before whole digests
+    int workers = 0;                  // packets per step; 0: hashingWorkers()
+};
+
+// Workers for a hashing run on this machine: two when it has two or more
+// processors, else one.
+int hashingWorkers();
+
+// The worker pool's job procedure for hashing runs.
+void hashingJob(std::uint32_t first, std::uintptr_t second);
+
+class HashingRun : public std::enable_shared_from_this<HashingRun> {
+  public:
+    static constexpr int kMaxWorkers = 8;
+
+    // Starts a run over `paths` on `pool` (created with hashingJob). When the
+    // run ends, `endMessage` is posted to `notify` with wParam `tag`. Null
+    // when the pool took no job (no worker runs).
+    static std::shared_ptr<HashingRun> start(WorkerPool& pool, std::vector<std::string> paths,
+                                             const HashingOptions& options, HWND notify,
+                                             UINT endMessage, WPARAM tag);
+
+    // Hands every row decided since the last call to `apply`, in the order
+    // the rows were decided; returns how many. Window thread only.
+    std::size_t drain(const std::function<void(std::size_t row, DigestOutcome& outcome)>& apply);
+    // True when every row has been decided (and published).
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+    // The percentage read of the file of the lowest row being digested whole
+    // right now; -1 when none is.
+    int progress() const;
+    // Asks the workers to leave the run as soon as they can.
+    void stop() { stop_.store(true); }
+
+    HashingRun(WorkerPool& pool, std::vector<std::string> paths, const HashingOptions& options,
+               HWND notify, UINT endMessage, WPARAM tag);
+    HashingRun(const HashingRun&) = delete;
+    HashingRun& operator=(const HashingRun&) = delete;
+
+  private:
+    enum Step : int { kSizes, kProbe, kWhole, kDone };
+    friend void hashingJob(std::uint32_t, std::uintptr_t);
+
+    void work(Step step, int slot);
+    void stepDone(Step step);
+    void launch(Step step);
+    int packetsFor(Step step) const;
+    void publish(std::size_t row, DigestOutcome outcome);
+    void planWhole();
+
+    WorkerPool& pool_;
+    const std::vector<std::string> paths_;
+    const bool shortcuts_;
+    const int workers_;
+    const HWND notify_;
+    const UINT endMessage_;
+    const WPARAM tag_;
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<std::size_t> next_{0};  // next index of the current step
+    std::atomic<int> remaining_{0};     // packets of the current step not yet done
+
+    std::vector<std::int64_t> entrySizes_;                     // step 1
+    std::unordered_map<std::int64_t, std::size_t> sizeCount_;  // after step 1
+    std::vector<std::size_t> pending_;                         // rows left after step 2
+    std::vector<FileStamp> pendingStamp_;                      // per row, step 2
+    std::vector<std::string> pendingBlock_;                    // per row, step 2
+    std::vector<std::size_t> whole_;                           // rows of step 3
+
+    // Published rows: the outcome in its row's slot, then the row (+1) in the
+    // next free place of the order; the window reads the order up to the first gap.
+    std::vector<DigestOutcome> outcomes_;
+    std::unique_ptr<std::atomic<std::size_t>[]> order_;
+    std::atomic<std::size_t> published_{0};
+    std::size_t read_ = 0;  // window thread
+
+    std::atomic<std::size_t> busyRow_[kMaxWorkers];
+    std::atomic<int> busyPercent_[kMaxWorkers];
+};
+
+}  // namespace qv
