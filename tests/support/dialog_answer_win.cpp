@@ -84,7 +84,15 @@ void answer(const SeenDialog& seen, const Answer& a) {
             break;
         }
         case Answer::Action::Key: {
+            // A key goes where a user's key would go: to the control that has
+            // the focus. A box that has just appeared may not have given its
+            // default button the focus yet (the window is activated a little
+            // later, more so on a busy machine); Enter on the box itself would
+            // then mean OK whatever its buttons are, so wait for the focus.
             HWND target = focusOf(dialog);
+            for (const DWORD start = GetTickCount();
+                 target == dialog && GetTickCount() - start < 2000; target = focusOf(dialog))
+                Sleep(10);
             const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
             PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(a.value),
                          static_cast<LPARAM>(1 | (scan << 16)));

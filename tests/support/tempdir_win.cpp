@@ -112,4 +112,13 @@ std::vector<std::string> listTree(const std::string& root) {
     return out;
 }
 
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const std::string& rel : listTree(root)) {
+        if (!rel.empty() && rel.back() == '\\') continue;
+        files[rel] = readFile(root + "\\" + rel);
+    }
+    return files;
+}
+
 }  // namespace qvtest

@@ -2,6 +2,7 @@
 // removed afterwards, with small helpers to lay out trees in it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,8 @@ std::string readFile(const std::string& path);
 void removeTree(const std::string& path);
 // Every file below `root`, relative to it, sorted; folders end in "\".
 std::vector<std::string> listTree(const std::string& root);
+// Every file below `root` (relative path, as listTree gives it) with its
+// content; folders left out.
+std::map<std::string, std::string> filesBelow(const std::string& root);
 
 }  // namespace qvtest

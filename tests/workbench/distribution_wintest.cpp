@@ -34,16 +34,6 @@ const std::string kElapsedHead = "脚本运行完毕 耗时：";
 
 using Files = std::map<std::string, std::string>;
 
-// Every file below `root` (relative path) with its content; folders left out.
-Files filesBelow(const std::string& root) {
-    Files files;
-    for (const std::string& rel : listTree(root)) {
-        if (!rel.empty() && rel.back() == '\\') continue;
-        files[rel] = readFile(root + "\\" + rel);
-    }
-    return files;
-}
-
 // Every folder below `root`, relative, without its closing backslash.
 std::vector<std::string> foldersBelow(const std::string& root) {
     std::vector<std::string> folders;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data_folder_win.h"
+#include "popup_menu_picker_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "support/dialog_answer_win.h"
@@ -35,78 +36,12 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-Files filesBelow(const std::string& root) {
-    Files files;
-    for (const std::string& rel : listTree(root)) {
-        if (!rel.empty() && rel.back() == '\\') continue;
-        files[rel] = readFile(root + "\\" + rel);
-    }
-    return files;
-}
-
 // Content -> count for files whose contents are all different: each once.
 std::map<std::string, int> eachOnce(const Files& files) {
     std::map<std::string, int> counts;
     for (const auto& [name, content] : files) counts[content] = 1;
     return counts;
 }
-
-// The items of the popup menu of this process and whether each is grayed,
-// read on a helper thread, which then closes the menu with Escape.
-class MenuLook {
-  public:
-    MenuLook() { thread_ = CreateThread(nullptr, 0, &MenuLook::run, this, 0, nullptr); }
-    ~MenuLook() { finish(); }
-    bool finish() {
-        if (thread_) {
-            const DWORD start = GetTickCount();
-            do {
-                qv::pumpMessages();
-            } while (MsgWaitForMultipleObjects(1, &thread_, FALSE, 50, QS_ALLINPUT) !=
-                         WAIT_OBJECT_0 &&
-                     GetTickCount() - start < 10000);
-            WaitForSingleObject(thread_, 10000);
-            CloseHandle(thread_);
-            thread_ = nullptr;
-        }
-        return found_;
-    }
-    std::vector<std::pair<std::string, bool>> items;  // text, grayed
-
-  private:
-    static DWORD WINAPI run(void* self) {
-        static_cast<MenuLook*>(self)->look();
-        return 0;
-    }
-    void look() {
-        const DWORD start = GetTickCount();
-        HWND menu = nullptr;
-        while (!menu && GetTickCount() - start < 5000) {
-            for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
-                 w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
-            }
-            if (!menu) Sleep(10);
-        }
-        if (!menu) return;
-        found_ = true;
-        DWORD_PTR handle = 0;
-        SendMessageTimeoutA(menu, MN_GETHMENU, 0, 0, SMTO_BLOCK, 2000, &handle);
-        HMENU hmenu = reinterpret_cast<HMENU>(handle);
-        for (int i = 0; hmenu && i < GetMenuItemCount(hmenu); ++i) {
-            char text[128] = {};
-            GetMenuStringA(hmenu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
-            const UINT state = GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION);
-            items.emplace_back(text, (state & (MF_GRAYED | MF_DISABLED)) != 0);
-        }
-        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    }
-
-    HANDLE thread_ = nullptr;
-    bool found_ = false;
-};
 
 class UndoTest : public MainWindowTest {
   public:
@@ -330,12 +265,12 @@ TEST_F(UndoTest, TheUndoItemIsTheLastOfTheMenuAndEnabledOnlyWhileThereIsSomethin
     TempDir dir;
     ASSERT_NE(openOn(dir, {{"a.txt", "A"}}, {"a.txt"}), nullptr);
     auto look = [&] {
-        MenuLook menu;
+        PopupMenuPicker menu;
         PostMessageA(wb(W::kId超级列表框1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 190));
         PostMessageA(wb(W::kId超级列表框1), WM_RBUTTONUP, 0, MAKELPARAM(300, 190));
         EXPECT_TRUE(menu.finish());
         qv::pumpMessages();
-        return menu.items;
+        return menu.itemStates();
     };
     using Items = std::vector<std::pair<std::string, bool>>;
     const Items closed = {{"按数字排列", false}, {"按文本排列", false},  {"按日期排列", false},

@@ -16,9 +16,9 @@
 #include "data_folder_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
+#include "popup_menu_picker_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
-#include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
 #include "workbench/workbench_window_win.h"
@@ -128,16 +128,6 @@ protected:
     DataFolder data_;
     WorkbenchWindow* bench_ = nullptr;
 };
-
-// Every file below `root` with its content; folders are left out.
-std::map<std::string, std::string> filesBelow(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const std::string& rel : listTree(root)) {
-        if (!rel.empty() && rel.back() == '\\') continue;
-        files[rel] = readFile(root + "\\" + rel);
-    }
-    return files;
-}
 
 }  // namespace
 
@@ -513,77 +503,6 @@ TEST_F(WorkbenchTest, SortCommandsReorderWholeRowsByTheirNewNames) {
         EXPECT_EQ(bench_->table().selectedRow(), 0);
     }
 }
-
-namespace {
-
-// Waits on its own thread for the popup menu of this process, notes its items,
-// then presses keys in it (down `downs` times and Enter, or Escape when downs
-// is 0).
-class PopupMenuPicker {
-public:
-    explicit PopupMenuPicker(int downs) : downs_(downs) {
-        thread_ = CreateThread(nullptr, 0, &PopupMenuPicker::run, this, 0, nullptr);
-    }
-    ~PopupMenuPicker() { finish(); }
-    // Pumps this thread's messages until the helper is done; true when it found the menu.
-    bool finish() {
-        if (thread_) {
-            const DWORD start = GetTickCount();
-            do {
-                qv::pumpMessages();
-            } while (MsgWaitForMultipleObjects(1, &thread_, FALSE, 50, QS_ALLINPUT) !=
-                         WAIT_OBJECT_0 &&
-                     GetTickCount() - start < 10000);
-            WaitForSingleObject(thread_, 10000);
-            CloseHandle(thread_);
-            thread_ = nullptr;
-        }
-        return found_;
-    }
-    const TextList& items() const { return items_; }
-
-private:
-    static DWORD WINAPI run(void* self) {
-        static_cast<PopupMenuPicker*>(self)->pick();
-        return 0;
-    }
-    void pick() {
-        const DWORD start = GetTickCount();
-        HWND menu = nullptr;
-        while (!menu && GetTickCount() - start < 5000) {
-            for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
-                 w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
-            }
-            if (!menu) Sleep(10);
-        }
-        if (!menu) return;
-        found_ = true;
-        DWORD_PTR handle = 0;
-        SendMessageTimeoutA(menu, MN_GETHMENU, 0, 0, SMTO_BLOCK, 2000, &handle);
-        HMENU hmenu = reinterpret_cast<HMENU>(handle);
-        for (int i = 0; hmenu && i < GetMenuItemCount(hmenu); ++i) {
-            char text[128] = {};
-            GetMenuStringA(hmenu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
-            items_.push_back(text);
-        }
-        if (downs_ == 0) {
-            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-            return;
-        }
-        for (int i = 0; i < downs_; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
-    }
-
-    int downs_;
-    HANDLE thread_ = nullptr;
-    bool found_ = false;
-    TextList items_;
-};
-
-}  // namespace
 
 TEST_F(WorkbenchTest, RightClickInTheTablePopsUpTheContextMenu) {
     TempDir dir;

@@ -1,0 +1,89 @@
+// Waits on its own thread for the popup menu of this process, notes its items
+// and whether each is grayed, then presses keys in it (down `downs` times and
+// Enter, or Escape when downs is 0).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/text936.h"
+#include "main/walker_win.h"
+
+namespace qvtest {
+
+class PopupMenuPicker {
+public:
+    explicit PopupMenuPicker(int downs = 0) : downs_(downs) {
+        thread_ = CreateThread(nullptr, 0, &PopupMenuPicker::run, this, 0, nullptr);
+    }
+    ~PopupMenuPicker() { finish(); }
+    PopupMenuPicker(const PopupMenuPicker&) = delete;
+    PopupMenuPicker& operator=(const PopupMenuPicker&) = delete;
+
+    // Pumps this thread's messages until the helper is done; true when it found the menu.
+    bool finish() {
+        if (thread_) {
+            const DWORD start = GetTickCount();
+            do {
+                qv::pumpMessages();
+            } while (MsgWaitForMultipleObjects(1, &thread_, FALSE, 50, QS_ALLINPUT) !=
+                         WAIT_OBJECT_0 &&
+                     GetTickCount() - start < 10000);
+            WaitForSingleObject(thread_, 10000);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return found_;
+    }
+    const qv::TextList& items() const { return items_; }
+    // Each item's text with true when it was grayed.
+    const std::vector<std::pair<std::string, bool>>& itemStates() const { return states_; }
+
+private:
+    static DWORD WINAPI run(void* self) {
+        static_cast<PopupMenuPicker*>(self)->pick();
+        return 0;
+    }
+    void pick() {
+        const DWORD start = GetTickCount();
+        HWND menu = nullptr;
+        while (!menu && GetTickCount() - start < 5000) {
+            for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
+                 w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) menu = w;
+            }
+            if (!menu) Sleep(10);
+        }
+        if (!menu) return;
+        found_ = true;
+        DWORD_PTR handle = 0;
+        SendMessageTimeoutA(menu, MN_GETHMENU, 0, 0, SMTO_BLOCK, 2000, &handle);
+        HMENU hmenu = reinterpret_cast<HMENU>(handle);
+        for (int i = 0; hmenu && i < GetMenuItemCount(hmenu); ++i) {
+            char text[128] = {};
+            GetMenuStringA(hmenu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+            const UINT state = GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION);
+            items_.push_back(text);
+            states_.emplace_back(text, (state & (MF_GRAYED | MF_DISABLED)) != 0);
+        }
+        if (downs_ == 0) {
+            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+        for (int i = 0; i < downs_; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    }
+
+    int downs_;
+    HANDLE thread_ = nullptr;
+    bool found_ = false;
+    qv::TextList items_;
+    std::vector<std::pair<std::string, bool>> states_;
+};
+
+}  // namespace qvtest
