@@ -1,5 +1,7 @@
 #include "support/tempdir_win.h"
 
+#include "support/wide_files_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -86,23 +88,8 @@ std::string readFile(const std::string& path) {
 }
 
 void removeTree(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAA e;
-    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &e);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = e.cFileName;
-            if (name != "." && name != "..") removeTree(path + "\\" + name);
-        } while (FindNextFileA(h, &e));
-        FindClose(h);
-    }
-    RemoveDirectoryA(path.c_str());
+    // Through the wide calls, so that names code page 936 cannot spell go too.
+    removeWideTree(qv::toWide936(path));
 }
 
 std::vector<std::string> listTree(const std::string& root) {
