@@ -65,6 +65,17 @@ HWND focusOf(HWND dialog) {
     return dialog;
 }
 
+// True when the focus is on a control of the box, and, when that control is a
+// push button, it is the box's default button.
+bool focusSettled(HWND dialog, HWND focus) {
+    if (focus == dialog) return false;
+    if (!isClass(focus, "Button")) return true;
+    DWORD_PTR code = 0;
+    if (!SendMessageTimeoutA(focus, WM_GETDLGCODE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &code))
+        return false;
+    return !(code & DLGC_UNDEFPUSHBUTTON) || (code & DLGC_DEFPUSHBUTTON);
+}
+
 void answer(const SeenDialog& seen, const Answer& a) {
     HWND dialog = seen.hwnd;
     if (a.typed && seen.hasEdit) {
@@ -85,13 +96,15 @@ void answer(const SeenDialog& seen, const Answer& a) {
         }
         case Answer::Action::Key: {
             // A key goes where a user's key would go: to the control that has
-            // the focus. A box that has just appeared may not have given its
-            // default button the focus yet (the window is activated a little
-            // later, more so on a busy machine); Enter on the box itself would
-            // then mean OK whatever its buttons are, so wait for the focus.
+            // the focus. A box that has just appeared may not yet have given
+            // the focus to its default button (the window is activated a little
+            // later, more so on a busy machine); Enter on the box itself or on
+            // a button that is not yet the default would then mean OK whatever
+            // its buttons are, so wait until the focus has settled.
             HWND target = focusOf(dialog);
             for (const DWORD start = GetTickCount();
-                 target == dialog && GetTickCount() - start < 2000; target = focusOf(dialog))
+                 !focusSettled(dialog, target) && GetTickCount() - start < 2000;
+                 target = focusOf(dialog))
                 Sleep(10);
             const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
             PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(a.value),
