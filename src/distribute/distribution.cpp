@@ -21,9 +21,8 @@ const char* const kOtherFolderLine = "非字母目录#已创建完毕";
 const char* const kShareSchemeLine = "方案选择：平均分配";
 const char* const kCountSchemeLine = "方案选择：按数分配";
 
-std::string distributionSource(const FileTable& table, int row) {
-    return table.cellText(row, kPathColumn) + table.cellText(row, kNameColumn) +
-           table.cellText(row, kExtensionColumn);
+std::string distributionSource(const DistributionCells& row) {
+    return row.path + row.name + row.extension;
 }
 
 std::string distributionFolderPath(std::string_view directory, std::string_view folder) {
@@ -34,11 +33,11 @@ std::string distributionFolderPath(std::string_view directory, std::string_view 
 }
 
 std::string distributionDestination(std::string_view directory, std::string_view folder,
-                                    const FileTable& table, int row) {
+                                    const DistributionCells& row) {
     std::string path = distributionFolderPath(directory, folder);
     path += '\\';
-    path += table.cellText(row, kNameColumn);
-    path += table.cellText(row, kExtensionColumn);
+    path += row.name;
+    path += row.extension;
     return path;
 }
 

@@ -2,7 +2,7 @@
 // row of the file table stands for, where that file goes, the confirmation
 // questions, the lines they write into the log box and the manual text.
 //
-// Both scripts read the table without changing it. Log lines are given without
+// Both scripts read the table's cells without changing them. Log lines are given without
 // their CR LF, which the log box adds when it appends a line.
 #pragma once
 
@@ -10,14 +10,21 @@
 #include <string>
 #include <string_view>
 
-#include "workbench/file_table.h"
-
 namespace qv {
+
+// The cells of a file-table row that distribution reads; a row the table no
+// longer has reads as empty cells.
+struct DistributionCells {
+    std::string path;       // the directory of the file, normally ending in "\"
+    std::string name;       // the name without extension, as loaded
+    std::string newName;    // the name the row would get
+    std::string extension;  // the extension cell, with its dot
+};
 
 // The file a row stands for: path cell + name cell + extension cell. The
 // extension cell is taken as the table shows it, so a row whose extension was
 // changed by the extension commands names no existing file and is not moved.
-std::string distributionSource(const FileTable& table, int row);
+std::string distributionSource(const DistributionCells& row);
 
 // A distribution folder: workbench directory + "\" + folder name. No check is
 // made whether the directory already ends in a backslash.
@@ -26,7 +33,7 @@ std::string distributionFolderPath(std::string_view directory, std::string_view 
 // Where a row's file goes: the folder path + "\" + name cell + extension cell;
 // the file keeps its name.
 std::string distributionDestination(std::string_view directory, std::string_view folder,
-                                    const FileTable& table, int row);
+                                    const DistributionCells& row);
 
 // The question asked before letter distribution and before numeric
 // distribution (Yes and No; anything but Yes ends the command).

@@ -62,9 +62,8 @@ std::string letterFolderOf(std::string_view newName) {
     return isLetter(letter) ? letter : std::string("#");
 }
 
-std::string letterDestination(std::string_view directory, const FileTable& table, int row) {
-    return distributionDestination(directory, letterFolderOf(table.cellText(row, kNewNameColumn)),
-                                   table, row);
+std::string letterDestination(std::string_view directory, const DistributionCells& row) {
+    return distributionDestination(directory, letterFolderOf(row.newName), row);
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbench/file_table.h"
+#include "distribute/distribution.h"
 
 namespace qv {
 
@@ -40,6 +40,6 @@ std::string letterFolderOf(std::string_view newName);
 
 // Where letter distribution moves a row's file: workbench directory + "\" +
 // the letter folder of the new-name cell + "\" + name cell + extension cell.
-std::string letterDestination(std::string_view directory, const FileTable& table, int row);
+std::string letterDestination(std::string_view directory, const DistributionCells& row);
 
 }  // namespace qv

@@ -9,22 +9,15 @@
 #include <map>
 #include <optional>
 
-#include "common/failure_report.h"
-#include "distribute/distribution.h"
-#include "distribute/letters.h"
 #include "distribute/ranges.h"
 #include "main/app_state_win.h"
-#include "main/failure_report_win.h"
 #include "main/left_out_names_win.h"
 #include "main/main_window_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
 #include "workbench/move_plan.h"
-#include "workbench/operation_journal_win.h"
 #include "workbench/path_test.h"
 #include "workbench/rules.h"
 
@@ -35,21 +28,6 @@ namespace {
 using W = WorkbenchWindow;
 
 WorkbenchWindow* g_current = nullptr;
-
-// The tests' stop of a run (see setStopHookForTests).
-std::function<bool(int, size_t)> g_stopHook;
-
-// Marks an operation under way for as long as it runs.
-class OperationGuard {
-public:
-    explicit OperationGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~OperationGuard() { flag_ = false; }
-    OperationGuard(const OperationGuard&) = delete;
-    OperationGuard& operator=(const OperationGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // Sent by a subclassed start-number box to the workbench when the left mouse
 // button is pressed in it; wParam is the box's control id.
@@ -309,11 +287,11 @@ void WorkbenchWindow::onCommand(int id, int code) {
         case kId按钮2: on按钮2Click(); return;
         case kId按钮11: on按钮11Click(); return;
         case kId重命名按钮: on重命名按钮Click(); return;
-        case kId按钮10: on按钮10Click(); return;
-        case kId按钮7: on按钮7Click(); return;
-        case kId按钮9: on按钮9Click(); return;
-        case kId选择框1: on选择框1Click(); return;
-        case kId选择框2: on选择框2Click(); return;
+        case kId按钮10: distributionPanel_.on按钮10Click(); return;
+        case kId按钮7: distributionPanel_.on按钮7Click(); return;
+        case kId按钮9: distributionPanel_.on按钮9Click(); return;
+        case kId选择框1: distributionPanel_.on选择框1Click(); return;
+        case kId选择框2: distributionPanel_.on选择框2Click(); return;
         case kMenu按数字排列: on按数字排列Selected(); return;
         case kMenu按文本排列: on按文本排列Selected(); return;
         case kMenu按日期排列: on按日期排列Selected(); return;
@@ -412,7 +390,7 @@ void WorkbenchWindow::createControls() {
 void WorkbenchWindow::onCreated() {
     setWindowText(hwnd_, workbenchCaption(directory_));
     fillTable(appState().handedPathList);
-    recoverLastOperation();
+    runner_.recoverLastOperation();
 }
 
 void WorkbenchWindow::onAboutToClose() {
@@ -726,57 +704,16 @@ void WorkbenchWindow::on按钮11Click() {
 
 // ---- The rename run -----------------------------------------------------
 
-namespace {
-
-// The closing report of a job: one line per failed item in item order, with
-// the name it had and the reason.
-FailureList failureListOf(const std::map<size_t, std::string>& reasons,
-                          const std::function<std::string(size_t)>& nameOf) {
-    FailureList failures;
-    for (const auto& [item, reason] : reasons) failures.add(nameOf(item), reason);
-    return failures;
-}
-
-// Reasons by request: refused before the run, failed in it, left under a
-// temporary name.
-std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& result) {
-    std::map<size_t, std::string> reasons;
-    for (const auto& [request, failure] : plan.refused) reasons[request] = failureReasonText(failure);
-    for (const auto& [request, failure] : result.failures)
-        reasons[request] = failureReasonText(failure);
-    for (const auto& [request, temp] : result.stuck)
-        reasons[request] = "未能改回原名，暂存为 " + fileNameOf(temp, true);
-    return reasons;
-}
-
-std::string operationName(OperationKind kind) {
-    switch (kind) {
-        case OperationKind::kRename: return "重命名";
-        case OperationKind::kLetters: return "字母分配";
-        case OperationKind::kNumbers: return "数字分配";
-        case OperationKind::kUndo: return "撤销";
-    }
-    return "重命名";
-}
-
-}  // namespace
-
 void WorkbenchWindow::setStopHookForTests(std::function<bool(int, size_t)> hook) {
-    g_stopHook = std::move(hook);
+    OperationRunner::setStopHookForTests(std::move(hook));
 }
 
 // Every row's file moved to path cell + new name + extension cell, rows whose
 // new path fails the path test passed over. The rows are read once, at the
-// start; the moves are planned so that their order does not matter (a new
-// name taken only by a file this run renames away is no conflict) and written
-// to the journal before anything moves. Then every file goes to a temporary
-// name in its own folder, and from there to its new name. Window events are
-// let through between moves. Closing the window in the first phase puts every
-// file back; in the second the run goes on to its end. Failed rows are
-// reported in one message box at the end.
+// start, and handed to the runner.
 void WorkbenchWindow::on重命名按钮Click() {
-    if (operationRunning_) return;
-    OperationGuard guard(operationRunning_);
+    if (runner_.busy()) return;
+    OperationRunner::Busy busy(runner_);
     pauseResolveTimer();
     pumpMessagesIfDue();
     if (destroyed_) return;
@@ -789,65 +726,24 @@ void WorkbenchWindow::on重命名按钮Click() {
         RenameMove move = renameMoveOf(table_, row);
         if (move.passes) requests.push_back({std::move(move.source), std::move(move.target)});
     }
-
-    JournalFile journal;
-    PlatformMovePorts ports(
-        journal,
-        [this](int phase, size_t index) {
-            if (g_stopHook && g_stopHook(phase, index)) return RunCheck::kAbandon;
-            if (!destroyed_) pumpMessagesIfDue();
-            return destroyed_ && phase == 1 ? RunCheck::kRollBack : RunCheck::kGoOn;
-        },
-        [this] {
-            if (!destroyed_) pumpMessagesIfDue();
-        });
-    const std::string runId = newRunId();
-    const FolderListingProbe names([this] {
-        if (!destroyed_) pumpMessagesIfDue();
-    });
-    const MovePlan plan = planMoves(requests, names, TemporaryNames::kEveryMove, runId);
-    if (destroyed_) return;  // closed while the names were looked up: nothing moved
-
-    RunResult result;
-    if (!plan.moves.empty()) {
-        result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
-        journal.close();
-        if (result.end == RunResult::End::kAbandoned) return;
-        if (result.end == RunResult::End::kJournalFailed) {
-            resumeResolveTimer();
-            reportJournalFailure();
-            return;
-        }
-        refreshUndoAvailable();
-    }
-    if (result.end == RunResult::End::kRolledBack) return;
-    resumeResolveTimer();
-    const FailureList failures = failureListOf(
-        reasonsOf(plan, result), [&](size_t i) { return fileNameOf(requests[i].from, true); });
-    showFailureReport(failures,
-                      "重命名完毕，但有 " + std::to_string(failures.count()) + " 行未能重命名：");
+    runner_.runRename(requests);
 }
 
-// ---- Undo and the journal -------------------------------------------------
+void WorkbenchWindow::on撤销上次操作Selected() { runner_.undoLast(); }
 
-void WorkbenchWindow::setUndoAvailable(bool available) {
-    undoAvailable_ = available;
+// ---- What the runner and the distribution panel ask of the window --------
+
+void WorkbenchWindow::pumpIfDue() { pumpMessagesIfDue(); }
+
+void WorkbenchWindow::undoAvailabilityChanged(bool available) {
     if (功能列表_) {
         EnableMenuItem(功能列表_, kMenu撤销上次操作,
                        MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
     }
 }
 
-void WorkbenchWindow::refreshUndoAvailable() {
-    setUndoAvailable(isUndoable(readJournal(readJournalFile())));
-}
-
-void WorkbenchWindow::reportJournalFailure() {
-    timedMessageBox("无法写入操作记录，本次没有移动任何文件：\r\n" + journalPathText(), MB_OK,
-                    kProgramTitle);
-}
-
-void WorkbenchWindow::showMovedFiles(const std::vector<std::pair<std::string, std::string>>& moved) {
+// Rows showing a file at one of the keys (pathKey) show it at its new path.
+void WorkbenchWindow::filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) {
     if (moved.empty()) return;
     std::map<std::string, std::string> byKey;
     for (const auto& [from, to] : moved) byKey[pathKey(from)] = to;
@@ -867,211 +763,11 @@ void WorkbenchWindow::showMovedFiles(const std::vector<std::pair<std::string, st
     refreshTable();
 }
 
-// When the window opens: an operation that the journal shows cut off (the
-// program was closed or killed while it ran) is finished or rolled back, and
-// the log box says which. What the journal cannot be trusted with is left
-// alone and reported there too.
-void WorkbenchWindow::recoverLastOperation() {
-    const std::string bytes = readJournalFile();
-    Journal journal = readJournal(bytes);
-    if (!bytes.empty() && !journal.valid) {
-        appendLogLine(kLogRuleLine);
-        appendLogLine("上次操作的记录无法读取，没有据此移动任何文件");
-        appendLogLine(kLogRuleLine);
-    }
-    const bool cutOff = journal.started() && !journal.done && !journal.rolledBack;
-    if (!cutOff && !(journal.started() && journal.damagedLines > 0)) {
-        setUndoAvailable(isUndoable(journal));
-        return;
-    }
-    appendLogLine(kLogRuleLine);
-    if (journal.damagedLines > 0) {
-        appendLogLine("上次操作的记录有 " + std::to_string(journal.damagedLines) +
-                      " 行已损坏，其中涉及的文件未作改动");
-    }
-    if (cutOff) {
-        JournalFile file;
-        Recovery recovery;
-        if (file.reopen()) {
-            PlatformMovePorts ports(file, nullptr, nullptr);
-            recovery = recoverJournal(journal, ports);
-        }
-        const std::string moved = std::to_string(recovery.moved);
-        switch (recovery.outcome) {
-            case Recovery::Outcome::kNothing:
-                appendLogLine("上次的" + operationName(journal.kind) +
-                              "在中途被中断，操作记录无法写入，未作处理");
-                break;
-            case Recovery::Outcome::kRolledBack:
-                appendLogLine("上次的重命名在中途被中断，已回滚：" + moved + " 个文件恢复原名");
-                break;
-            case Recovery::Outcome::kFinished:
-                appendLogLine(recovery.kind == OperationKind::kUndo
-                                  ? "上次的撤销在中途被中断，已完成：" + moved + " 个文件移回原处"
-                                  : "上次的重命名在中途被中断，已完成：" + moved +
-                                        " 个文件改为新名称");
-                break;
-            case Recovery::Outcome::kDistributionEnded:
-                appendLogLine("上次的" + operationName(journal.kind) +
-                              "在中途被中断：已移动的文件留在新位置，可以撤销");
-                break;
-        }
-        if (recovery.failed > 0)
-            appendLogLine("有 " + std::to_string(recovery.failed) + " 个文件未能移动");
-        if (!recovery.stuck.empty()) {
-            std::string names;
-            for (size_t i = 0; i < recovery.stuck.size() && i < FailureList::kShownNames; ++i)
-                names += (i ? "、" : "") + fileNameOf(recovery.stuck[i], true);
-            appendLogLine("有 " + std::to_string(recovery.stuck.size()) +
-                          " 个文件仍在临时名称下：" + names);
-        }
-    }
-    appendLogLine(kLogRuleLine);
-    setUndoAvailable(isUndoable(journal));
+DistributionCells WorkbenchWindow::rowCells(int row) {
+    resolvePathCell(row);
+    return {table_.cellText(row, kPathColumn), table_.cellText(row, kNameColumn),
+            table_.cellText(row, kNewNameColumn), table_.cellText(row, kExtensionColumn)};
 }
-
-// "撤销上次操作": every file that the last operation moved goes back to where
-// it was, never replacing anything, and the folders it created are removed
-// when they are empty again. The undo is itself journaled, so that it is
-// finished even when the program stops in the middle of it. Afterwards the
-// item is disabled until the next operation; rows that show a file at the
-// place it left show it where it is now.
-void WorkbenchWindow::on撤销上次操作Selected() {
-    if (operationRunning_ || !undoAvailable_) return;
-    OperationGuard guard(operationRunning_);
-    const Journal last = readJournal(readJournalFile());
-    const std::optional<UndoPlan> undo = undoPlanOf(last);
-    if (!undo) {
-        setUndoAvailable(false);
-        return;
-    }
-    pauseResolveTimer();
-    JournalFile journal;
-    PlatformMovePorts ports(
-        journal,
-        [this](int phase, size_t index) {
-            if (g_stopHook && g_stopHook(phase, index)) return RunCheck::kAbandon;
-            if (!destroyed_) pumpMessagesIfDue();
-            return RunCheck::kGoOn;
-        },
-        [this] {
-            if (!destroyed_) pumpMessagesIfDue();
-        });
-    const std::string runId = newRunId();
-    const FolderListingProbe names([this] {
-        if (!destroyed_) pumpMessagesIfDue();
-    });
-    const MovePlan plan = planMoves(undo->requests, names, TemporaryNames::kCyclesOnly, runId);
-    const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
-    journal.close();
-    if (result.end == RunResult::End::kAbandoned) return;
-    if (result.end == RunResult::End::kJournalFailed) {
-        resumeResolveTimer();
-        reportJournalFailure();
-        return;
-    }
-    setUndoAvailable(false);
-    if (destroyed_) return;
-
-    std::vector<bool> failed(undo->requests.size(), false);
-    for (const auto& entry : result.failures) failed[entry.first] = true;
-    for (const auto& entry : result.stuck) failed[entry.first] = true;
-    std::vector<std::pair<std::string, std::string>> moved;
-    for (const PlannedMove& m : plan.moves)
-        if (!failed[m.request]) moved.emplace_back(m.from, m.to);
-    showMovedFiles(moved);
-    resumeResolveTimer();
-
-    const std::map<size_t, std::string> reasons = reasonsOf(plan, result);
-    appendLogLine(kLogRuleLine);
-    appendLogLine("撤销上次操作：" + operationName(last.kind));
-    appendLogLine("已移回 " + std::to_string(result.moved) + " 个文件");
-    if (result.foldersRemoved > 0)
-        appendLogLine("已删除 " + std::to_string(result.foldersRemoved) + " 个空子目录");
-    if (!reasons.empty())
-        appendLogLine("有 " + std::to_string(reasons.size()) + " 个文件未能移回，留在原处");
-    appendLogLine(kLogRuleLine);
-    const FailureList failures =
-        failureListOf(reasons, [&](size_t i) { return undo->names[i]; });
-    showFailureReport(failures, "撤销完毕，但有 " + std::to_string(failures.count()) +
-                                    " 个文件未能移回原处：");
-}
-
-// ---- The distribution panel ---------------------------------------------
-// Both scripts read the file table without changing it and write their
-// progress into the log box 编辑框24. Each writes its moves to the journal
-// before it creates a folder or moves a file, notes each folder it creates
-// and each move as it is made, so that the distribution can be undone. A file
-// whose destination name exists already, whose source is gone or whose move
-// the system refuses stays where it is, and is named in one message box at
-// the end.
-
-namespace {
-
-// timedMessageBox gives the platform's answer minus 1: Yes is 5.
-constexpr int kAnswerYes = IDYES - 1;
-
-bool isTicked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-// One distribution's journal and failures.
-class DistributionRun {
-public:
-    struct Move {
-        std::string from, to;
-    };
-
-    // Writes the header and the planned moves, flushed; false when it cannot.
-    bool start(OperationKind kind, const std::vector<Move>& moves) {
-        moves_ = moves;
-        std::string head = journalHeader(kind, newRunId());
-        for (size_t k = 0; k < moves_.size(); ++k)
-            head += journalMove(k, moves_[k].from, std::string(), moves_[k].to);
-        head += journalPlanEnd(moves_.size());
-        return journal_.start() && journal_.write(head, true);
-    }
-    // Creates one folder; notes it when it is new.
-    void createFolder(const std::string& path) {
-        if (CreateDirectoryA(path.c_str(), nullptr)) journal_.write(journalFolder(path), false);
-    }
-    // Makes planned move k, or, when the row now asks for another move, notes
-    // k as not made and adds the new move first.
-    void move(size_t k, const std::string& from, const std::string& to) {
-        if (k >= moves_.size() || moves_[k].from != from || moves_[k].to != to) {
-            skip(k);
-            k = moves_.size();
-            moves_.push_back({from, to});
-            journal_.write(journalMove(k, from, std::string(), to), true);
-        }
-        if (MoveFileA(from.c_str(), to.c_str())) {
-            journal_.write(journalItemMark('K', k), false);
-            return;
-        }
-        const DWORD error = GetLastError();
-        journal_.write(journalItemMark('X', k), false);
-        const MoveFailure failure = moveFailureOf(error, pathExists(from));
-        failures_.add(fileNameOf(from, true), failureReasonText(failure));
-    }
-    // Notes planned move k as not made.
-    void skip(size_t k) {
-        if (k < moves_.size()) journal_.write(journalItemMark('X', k), false);
-    }
-    void finish() {
-        journal_.write(journalMark('D'), true);
-        journal_.close();
-    }
-    const FailureList& failures() const { return failures_; }
-
-private:
-    JournalFile journal_;
-    std::vector<Move> moves_;
-    FailureList failures_;
-};
-
-std::string distributionHeadline(const FailureList& failures) {
-    return "分配完毕，但有 " + std::to_string(failures.count()) + " 个文件未能移动：";
-}
-
-}  // namespace
 
 // The only writer of the log box: the caret goes after the last character, is
 // scrolled into view, and the text with CR LF replaces the empty selection.
@@ -1083,153 +779,6 @@ void WorkbenchWindow::appendLogLine(const std::string& text) {
     SendMessageA(box, EM_SCROLLCARET, 0, 0);
     const std::string line = text + "\r\n";
     SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
-}
-
-// The manual of both scripts, with an OK button only.
-void WorkbenchWindow::on按钮10Click() {
-    timedMessageBox(distributionManualText(), MB_OK, kProgramTitle);
-}
-
-// Letter distribution: after a Yes, the 27 letter folders are created in the
-// workbench directory and every row's file is moved into the folder of the
-// first letter of its new-name cell, under its unchanged name. The run does
-// not yield to window events between rows.
-void WorkbenchWindow::on按钮7Click() {
-    if (operationRunning_) return;
-    if (timedMessageBox(kLetterDistributionQuestion, MB_YESNO, kProgramTitle) != kAnswerYes) return;
-    OperationGuard guard(operationRunning_);
-    pauseResolveTimer();
-    const int rows = table_.rowCount();
-    std::vector<DistributionRun::Move> moves;
-    moves.reserve(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        resolvePathCell(row);
-        moves.push_back({distributionSource(table_, row), letterDestination(directory_, table_, row)});
-    }
-    DistributionRun run;
-    if (!run.start(OperationKind::kLetters, moves)) {
-        resumeResolveTimer();
-        reportJournalFailure();
-        return;
-    }
-
-    appendLogLine(kLogRuleLine);
-    appendLogLine(kLogStartLine);
-    const uint32_t start = GetTickCount();
-    appendLogLine(kLetterSchemeLine);
-    for (const std::string& folder : letterFolders()) {
-        run.createFolder(distributionFolderPath(directory_, folder));
-    }
-    appendLogLine(kLetterFoldersLine);
-    appendLogLine(kOtherFolderLine);
-    for (size_t k = 0; k < moves.size(); ++k) run.move(k, moves[k].from, moves[k].to);
-    run.finish();
-    resumeResolveTimer();
-    appendLogLine(elapsedLogLine(start, GetTickCount()));
-    appendLogLine(kLogRuleLine);
-    refreshUndoAvailable();
-    showFailureReport(run.failures(), distributionHeadline(run.failures()));
-}
-
-// Numeric distribution: after a Yes, the table is cut in table order into runs
-// of rows, by share (选择框1 ticked) or by count, and each run's files go into
-// a range folder "first-last". When the share count exceeds the row count the
-// question says how many folders will be made and how many stay empty. The
-// scheme and the row count are fixed at the start; the scheme's count box and
-// the row count are read again for every row, after pending window events
-// have had their turn, so a number changed meanwhile applies to the rows that
-// follow (a row whose folder was never created is not moved). A count box
-// that holds no whole number of at least 1 is never divided: the run shows a
-// message and ends without creating folders or moving files. Window events
-// are let through while the folders are created and between rows; when the
-// window is closed during the run, it ends there.
-void WorkbenchWindow::on按钮9Click() {
-    if (operationRunning_) return;
-    const NumericScheme scheme = numericSchemeOf(isTicked(control(kId选择框1)));
-    const int countBoxId = scheme == NumericScheme::kShare ? kId编辑框25 : kId编辑框26;
-    const std::string countBox = boxText(countBoxId);
-    const std::optional<RangePlan> plan = planRun(scheme, table_.rowCount(), countBox);
-    std::string question = kNumericDistributionQuestion;
-    if (plan) {
-        if (const std::optional<std::string> note = manySharesNote(*plan, countBox))
-            question += "\r\n\r\n" + *note;
-    }
-    if (timedMessageBox(question, MB_YESNO, kProgramTitle) != kAnswerYes) return;
-    if (!plan) {
-        timedMessageBox(countBelowOneMessage(scheme), MB_OK, kProgramTitle);
-        return;
-    }
-    OperationGuard guard(operationRunning_);
-    pauseResolveTimer();
-
-    // The moves as the boxes and the table stand now; a row that asks for
-    // another move when the run reaches it is noted then.
-    std::vector<DistributionRun::Move> moves;
-    std::vector<size_t> moveOfRow(static_cast<size_t>(plan->rows), SIZE_MAX);
-    for (int64_t row = 1; row <= plan->rows; ++row) {
-        const std::optional<RowRange> range = rowRange(*plan, row, countBox, plan->rows);
-        if (!range) continue;
-        const int index = static_cast<int>(row - 1);
-        resolvePathCell(index);
-        moveOfRow[static_cast<size_t>(index)] = moves.size();
-        moves.push_back({distributionSource(table_, index),
-                         distributionDestination(directory_, rangeFolderName(*range), table_, index)});
-    }
-    DistributionRun run;
-    if (!run.start(OperationKind::kNumbers, moves)) {
-        resumeResolveTimer();
-        reportJournalFailure();
-        return;
-    }
-
-    appendLogLine(kLogRuleLine);
-    appendLogLine(kLogStartLine);
-    const uint32_t start = GetTickCount();
-    appendLogLine(scheme == NumericScheme::kShare ? kShareSchemeLine : kCountSchemeLine);
-    appendLogLine(perFolderLogLine(*plan, countBox));
-    for (int64_t index = 1; index <= plan->folders && !destroyed_; ++index) {
-        pumpMessagesIfDue();
-        if (destroyed_) break;
-        if (const std::optional<RowRange> range = folderRange(*plan, index)) {
-            run.createFolder(distributionFolderPath(directory_, rangeFolderName(*range)));
-        }
-    }
-
-    for (int64_t row = 1; row <= plan->rows && !destroyed_; ++row) {
-        pumpMessagesIfDue();
-        if (destroyed_) break;
-        const size_t planned = moveOfRow[static_cast<size_t>(row - 1)];
-        const int rowsNow = table_.rowCount();
-        const std::optional<RowRange> range = rowRange(*plan, row, boxText(countBoxId), rowsNow);
-        // A reload meanwhile may have left fewer rows than the run began with.
-        if (!range || row > rowsNow) {
-            run.skip(planned);
-            continue;
-        }
-        const int index = static_cast<int>(row - 1);
-        resolvePathCell(index);
-        run.move(planned, distributionSource(table_, index),
-                 distributionDestination(directory_, rangeFolderName(*range), table_, index));
-    }
-    run.finish();
-    if (destroyed_) return;
-    resumeResolveTimer();
-    appendLogLine(elapsedLogLine(start, GetTickCount()));
-    appendLogLine(kLogRuleLine);
-    refreshUndoAvailable();
-    showFailureReport(run.failures(), distributionHeadline(run.failures()));
-}
-
-// The scheme boxes behave as two exclusive options: a click ticks the box
-// clicked and unticks the other; a ticked box clicked again stays ticked.
-void WorkbenchWindow::on选择框1Click() {
-    SendMessageA(control(kId选择框1), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(control(kId选择框2), BM_SETCHECK, BST_UNCHECKED, 0);
-}
-
-void WorkbenchWindow::on选择框2Click() {
-    SendMessageA(control(kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(control(kId选择框1), BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 }  // namespace qv

@@ -4,11 +4,17 @@
 // and the distribution panel on the right. Opened non-modal from the main
 // window's path-list menu, which it hides until the workbench closes.
 //
-// One window procedure dispatches every event to one handler named after the
-// control and the event. The window object lives as long as its window; when
-// the window is destroyed while a handler of it still runs (a long loop that
-// processes window events, in which the user closed the window), the object
-// stays until that handler has returned, and the loop stops at its next pump.
+// The window keeps the controls, their layout, the table and the dispatch:
+// one window procedure sends every event to one handler named after the
+// control and the event, and the handlers read the boxes and call the core.
+// What moves files lives in its own units: the rename run, the undo and the
+// journal's recovery in OperationRunner (operation_runner_win.h), the two
+// distribution scripts in DistributionPanel (distribution_panel_win.h).
+//
+// The window object lives as long as its window; when the window is destroyed
+// while a handler of it still runs (a long loop that processes window events,
+// in which the user closed the window), the object stays until that handler
+// has returned, and the loop stops at its next pump.
 #pragma once
 
 #include <windows.h>
@@ -18,15 +24,18 @@
 #include <vector>
 
 #include "common/text936.h"
+#include "distribute/distribution.h"
+#include "workbench/distribution_panel_win.h"
 #include "workbench/file_table.h"
 #include "workbench/numbering.h"
+#include "workbench/operation_runner_win.h"
 #include "workbench/table_sort.h"
 
 namespace qv {
 
 class MainWindow;
 
-class WorkbenchWindow {
+class WorkbenchWindow : public OperationHost {
 public:
     // Control identifiers, named after the controls.
     enum ControlId : int {
@@ -130,7 +139,22 @@ public:
     void appendLogLine(const std::string& text);
     // Whether "撤销上次操作" of 功能列表 is enabled: the journal holds an
     // operation that can be undone.
-    bool undoAvailable() const { return undoAvailable_; }
+    bool undoAvailable() const { return runner_.undoAvailable(); }
+
+    // What the distribution panel reads: the row count, a row's cells with
+    // its path cell final, and the text of a box.
+    int rowCount() const { return table_.rowCount(); }
+    DistributionCells rowCells(int row);
+    std::string boxText(int id) const;
+
+    // OperationHost.
+    bool closed() const override { return destroyed_; }
+    void pumpIfDue() override;
+    void logLine(const std::string& text) override { appendLogLine(text); }
+    void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) override;
+    void undoAvailabilityChanged(bool available) override;
+    void pauseIdleWork() override { pauseResolveTimer(); }
+    void resumeIdleWork() override { resumeResolveTimer(); }
 
     // For tests: called before each move of the rename run and the undo (phase
     // 1 or 2, index of the move in its plan); true stops the run at once and
@@ -142,7 +166,7 @@ public:
 
 private:
     WorkbenchWindow(HWND mainWindow, std::string directory);
-    ~WorkbenchWindow();
+    ~WorkbenchWindow() override;
     bool create(HINSTANCE instance);
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -212,7 +236,6 @@ private:
     void on编辑框5LeftButtonDown();
 
     // Affix, removal and extension rules.
-    std::string boxText(int id) const;
     void on按钮8Click();
     void on按钮6Click();
     void on按钮5Click();
@@ -232,24 +255,6 @@ private:
     // The rename run.
     void on重命名按钮Click();
 
-    // The journal of the last operation: finished or rolled back when the
-    // window opens, and what the undo item offers.
-    void recoverLastOperation();
-    void setUndoAvailable(bool available);
-    void refreshUndoAvailable();
-    // Rows showing a file at one of the keys (pathKey) show it at its new path.
-    void showMovedFiles(const std::vector<std::pair<std::string, std::string>>& moved);
-    // One message box when the journal cannot be written; the operation then
-    // moves nothing.
-    void reportJournalFailure();
-
-    // The distribution panel: manual, the two scripts and the scheme boxes.
-    void on按钮10Click();
-    void on按钮7Click();
-    void on按钮9Click();
-    void on选择框1Click();
-    void on选择框2Click();
-
     HWND hwnd_ = nullptr;
     HWND mainWindow_ = nullptr;
     std::string directory_;
@@ -262,10 +267,8 @@ private:
     size_t resolveCursor_ = 0;
     int handlerDepth_ = 0;  // window procedure calls of this window under way
     bool destroyed_ = false;
-    // A rename run, distribution or undo under way: it owns the journal, so
-    // another one started meanwhile (from a nested event) does nothing.
-    bool operationRunning_ = false;
-    bool undoAvailable_ = false;
+    OperationRunner runner_{*this};
+    DistributionPanel distributionPanel_{*this, runner_};
 };
 
 }  // namespace qv

@@ -23,19 +23,14 @@ std::string repeated(const std::string& s, int times) {
 }
 
 TEST(Distribution, FolderAndDestinationPaths) {
-    FileTable table;
-    FileRow r;
-    r.cells = {"C:\\in\\", "\xD5\xC5\xC8\xFD", "x", ".txt"};  // name 张三
-    r.loadedExtension = ".txt";
-    table.appendRow(r);
+    const DistributionCells row = {"C:\\in\\", "\xD5\xC5\xC8\xFD", "x", ".txt"};  // name 张三
     EXPECT_EQ(distributionFolderPath("D:\\work", "1-202"), "D:\\work\\1-202");
     EXPECT_EQ(distributionFolderPath("D:\\work\\", "#"), "D:\\work\\\\#");
-    EXPECT_EQ(distributionSource(table, 0), "C:\\in\\\xD5\xC5\xC8\xFD.txt");
-    EXPECT_EQ(distributionDestination("D:\\work", "1-202", table, 0),
+    EXPECT_EQ(distributionSource(row), "C:\\in\\\xD5\xC5\xC8\xFD.txt");
+    EXPECT_EQ(distributionDestination("D:\\work", "1-202", row),
               "D:\\work\\1-202\\\xD5\xC5\xC8\xFD.txt");
-    // A row the table no longer has gives empty cells, never a fault.
-    EXPECT_EQ(distributionSource(table, 1), "");
-    EXPECT_EQ(distributionSource(table, -1), "");
+    // A row the table no longer has reads as empty cells.
+    EXPECT_EQ(distributionSource(DistributionCells()), "");
 }
 
 TEST(Distribution, LogLines) {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "distribute/distribution.h"
-#include "workbench/file_table.h"
 
 namespace qv {
 namespace {
@@ -122,23 +122,18 @@ TEST(LetterDistribution, TwentySevenFoldersInOrder) {
     EXPECT_EQ(folders[26], "#");
 }
 
-FileRow row(std::string path, std::string name, std::string newName, std::string extension,
-            std::string loaded) {
-    FileRow r;
-    r.cells = {std::move(path), std::move(name), std::move(newName), std::move(extension)};
-    r.loadedExtension = std::move(loaded);
-    return r;
-}
 
 TEST(LetterDistribution, SourceAndDestinationOfARow) {
-    FileTable table;
-    // Filed by the new-name cell, moved under the name cell + extension cell.
-    table.appendRow(row("C:\\in\\", "apple", kZhang + kSan, ".txt", ".txt"));
-    table.appendRow(row("C:\\in\\sub\\", "b", "_b", ".log", ".log"));
-    // The extension cell was changed: the row names a file that does not exist.
-    table.appendRow(row("C:\\in\\", "c", "c", ".bak", ".txt"));
-    // A row that stands for a directory: its path cell is the directory itself.
-    table.appendRow(row("C:\\in\\dir", "dir", "dir", "", ""));
+    const DistributionCells rows[] = {
+        // Filed by the new-name cell, moved under the name cell + extension cell.
+        {"C:\\in\\", "apple", kZhang + kSan, ".txt"},
+        {"C:\\in\\sub\\", "b", "_b", ".log"},
+        // The extension cell was changed (the file was loaded as c.txt): the
+        // row names a file that does not exist.
+        {"C:\\in\\", "c", "c", ".bak"},
+        // A row that stands for a directory: its path cell is the directory itself.
+        {"C:\\in\\dir", "dir", "dir", ""},
+    };
     struct Case {
         std::string directory, source, destination;
     } cases[] = {
@@ -147,11 +142,11 @@ TEST(LetterDistribution, SourceAndDestinationOfARow) {
         {"D:\\work", "C:\\in\\c.bak", "D:\\work\\C\\c.bak"},
         {"D:\\work\\", "C:\\in\\dirdir", "D:\\work\\\\D\\dir"},  // no backslash check
     };
-    for (int i = 0; i < table.rowCount(); ++i) {
+    for (size_t i = 0; i < std::size(rows); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE("row " + std::to_string(i));
-        EXPECT_EQ(distributionSource(table, i), c.source);
-        EXPECT_EQ(letterDestination(c.directory, table, i), c.destination);
+        EXPECT_EQ(distributionSource(rows[i]), c.source);
+        EXPECT_EQ(letterDestination(c.directory, rows[i]), c.destination);
     }
 }
 

@@ -1,0 +1,290 @@
+#include "workbench/operation_runner_win.h"
+
+#include <map>
+#include <optional>
+
+#include "distribute/distribution.h"
+#include "main/failure_report_win.h"
+#include "main/msgbox_win.h"
+#include "main/paths_win.h"
+#include "workbench/move_engine.h"
+
+namespace qv {
+
+namespace {
+
+// The tests' stop of a run (see setStopHookForTests).
+std::function<bool(int, size_t)> g_stopHook;
+
+// The closing report of a job: one line per failed item in item order, with
+// the name it had and the reason.
+FailureList failureListOf(const std::map<size_t, std::string>& reasons,
+                          const std::function<std::string(size_t)>& nameOf) {
+    FailureList failures;
+    for (const auto& [item, reason] : reasons) failures.add(nameOf(item), reason);
+    return failures;
+}
+
+// Reasons by request: refused before the run, failed in it, left under a
+// temporary name.
+std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& result) {
+    std::map<size_t, std::string> reasons;
+    for (const auto& [request, failure] : plan.refused) reasons[request] = failureReasonText(failure);
+    for (const auto& [request, failure] : result.failures)
+        reasons[request] = failureReasonText(failure);
+    for (const auto& [request, temp] : result.stuck)
+        reasons[request] = "未能改回原名，暂存为 " + fileNameOf(temp, true);
+    return reasons;
+}
+
+std::string operationName(OperationKind kind) {
+    switch (kind) {
+        case OperationKind::kRename: return "重命名";
+        case OperationKind::kLetters: return "字母分配";
+        case OperationKind::kNumbers: return "数字分配";
+        case OperationKind::kUndo: return "撤销";
+    }
+    return "重命名";
+}
+
+}  // namespace
+
+void OperationRunner::setStopHookForTests(std::function<bool(int, size_t)> hook) {
+    g_stopHook = std::move(hook);
+}
+
+// ---- The rename run -----------------------------------------------------
+
+// Every request's file moved to its new name. The moves are planned so that
+// their order does not matter (a new name taken only by a file this run
+// renames away is no conflict) and written to the journal before anything
+// moves. Then every file goes to a temporary name in its own folder, and from
+// there to its new name. Window events are let through between moves. Closing
+// the window in the first phase puts every file back; in the second the run
+// goes on to its end. Failed rows are reported in one message box at the end.
+void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
+    JournalFile journal;
+    PlatformMovePorts ports(
+        journal,
+        [this](int phase, size_t index) {
+            if (g_stopHook && g_stopHook(phase, index)) return RunCheck::kAbandon;
+            if (!host_.closed()) host_.pumpIfDue();
+            return host_.closed() && phase == 1 ? RunCheck::kRollBack : RunCheck::kGoOn;
+        },
+        [this] {
+            if (!host_.closed()) host_.pumpIfDue();
+        });
+    const std::string runId = newRunId();
+    const FolderListingProbe names([this] {
+        if (!host_.closed()) host_.pumpIfDue();
+    });
+    const MovePlan plan = planMoves(requests, names, TemporaryNames::kEveryMove, runId);
+    if (host_.closed()) return;  // closed while the names were looked up: nothing moved
+
+    RunResult result;
+    if (!plan.moves.empty()) {
+        result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
+        journal.close();
+        if (result.end == RunResult::End::kAbandoned) return;
+        if (result.end == RunResult::End::kJournalFailed) {
+            host_.resumeIdleWork();
+            reportJournalFailure();
+            return;
+        }
+        refreshUndoAvailable();
+    }
+    if (result.end == RunResult::End::kRolledBack) return;
+    host_.resumeIdleWork();
+    const FailureList failures = failureListOf(
+        reasonsOf(plan, result), [&](size_t i) { return fileNameOf(requests[i].from, true); });
+    showFailureReport(failures,
+                      "重命名完毕，但有 " + std::to_string(failures.count()) + " 行未能重命名：");
+}
+
+// ---- Undo and the journal -------------------------------------------------
+
+void OperationRunner::setUndoAvailable(bool available) {
+    undoAvailable_ = available;
+    host_.undoAvailabilityChanged(available);
+}
+
+void OperationRunner::refreshUndoAvailable() {
+    setUndoAvailable(isUndoable(readJournal(readJournalFile())));
+}
+
+void OperationRunner::reportJournalFailure() {
+    timedMessageBox("无法写入操作记录，本次没有移动任何文件：\r\n" + journalPathText(), MB_OK,
+                    kProgramTitle);
+}
+
+// An operation that the journal shows cut off (the program was closed or
+// killed while it ran) is finished or rolled back, and the log says which.
+// What the journal cannot be trusted with is left alone and reported there too.
+void OperationRunner::recoverLastOperation() {
+    const std::string bytes = readJournalFile();
+    Journal journal = readJournal(bytes);
+    if (!bytes.empty() && !journal.valid) {
+        host_.logLine(kLogRuleLine);
+        host_.logLine("上次操作的记录无法读取，没有据此移动任何文件");
+        host_.logLine(kLogRuleLine);
+    }
+    const bool cutOff = journal.started() && !journal.done && !journal.rolledBack;
+    if (!cutOff && !(journal.started() && journal.damagedLines > 0)) {
+        setUndoAvailable(isUndoable(journal));
+        return;
+    }
+    host_.logLine(kLogRuleLine);
+    if (journal.damagedLines > 0) {
+        host_.logLine("上次操作的记录有 " + std::to_string(journal.damagedLines) +
+                      " 行已损坏，其中涉及的文件未作改动");
+    }
+    if (cutOff) {
+        JournalFile file;
+        Recovery recovery;
+        if (file.reopen()) {
+            PlatformMovePorts ports(file, nullptr, nullptr);
+            recovery = recoverJournal(journal, ports);
+        }
+        const std::string moved = std::to_string(recovery.moved);
+        switch (recovery.outcome) {
+            case Recovery::Outcome::kNothing:
+                host_.logLine("上次的" + operationName(journal.kind) +
+                              "在中途被中断，操作记录无法写入，未作处理");
+                break;
+            case Recovery::Outcome::kRolledBack:
+                host_.logLine("上次的重命名在中途被中断，已回滚：" + moved + " 个文件恢复原名");
+                break;
+            case Recovery::Outcome::kFinished:
+                host_.logLine(recovery.kind == OperationKind::kUndo
+                                  ? "上次的撤销在中途被中断，已完成：" + moved + " 个文件移回原处"
+                                  : "上次的重命名在中途被中断，已完成：" + moved +
+                                        " 个文件改为新名称");
+                break;
+            case Recovery::Outcome::kDistributionEnded:
+                host_.logLine("上次的" + operationName(journal.kind) +
+                              "在中途被中断：已移动的文件留在新位置，可以撤销");
+                break;
+        }
+        if (recovery.failed > 0)
+            host_.logLine("有 " + std::to_string(recovery.failed) + " 个文件未能移动");
+        if (!recovery.stuck.empty()) {
+            std::string names;
+            for (size_t i = 0; i < recovery.stuck.size() && i < FailureList::kShownNames; ++i)
+                names += (i ? "、" : "") + fileNameOf(recovery.stuck[i], true);
+            host_.logLine("有 " + std::to_string(recovery.stuck.size()) +
+                          " 个文件仍在临时名称下：" + names);
+        }
+    }
+    host_.logLine(kLogRuleLine);
+    setUndoAvailable(isUndoable(journal));
+}
+
+// "撤销上次操作": every file that the last operation moved goes back to where
+// it was, never replacing anything, and the folders it created are removed
+// when they are empty again. The undo is itself journaled, so that it is
+// finished even when the program stops in the middle of it. Afterwards there
+// is nothing to undo until the next operation; the window is told which files
+// moved, and shows them where they are now.
+void OperationRunner::undoLast() {
+    if (busy_ || !undoAvailable_) return;
+    Busy busy(*this);
+    const Journal last = readJournal(readJournalFile());
+    const std::optional<UndoPlan> undo = undoPlanOf(last);
+    if (!undo) {
+        setUndoAvailable(false);
+        return;
+    }
+    host_.pauseIdleWork();
+    JournalFile journal;
+    PlatformMovePorts ports(
+        journal,
+        [this](int phase, size_t index) {
+            if (g_stopHook && g_stopHook(phase, index)) return RunCheck::kAbandon;
+            if (!host_.closed()) host_.pumpIfDue();
+            return RunCheck::kGoOn;
+        },
+        [this] {
+            if (!host_.closed()) host_.pumpIfDue();
+        });
+    const std::string runId = newRunId();
+    const FolderListingProbe names([this] {
+        if (!host_.closed()) host_.pumpIfDue();
+    });
+    const MovePlan plan = planMoves(undo->requests, names, TemporaryNames::kCyclesOnly, runId);
+    const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
+    journal.close();
+    if (result.end == RunResult::End::kAbandoned) return;
+    if (result.end == RunResult::End::kJournalFailed) {
+        host_.resumeIdleWork();
+        reportJournalFailure();
+        return;
+    }
+    setUndoAvailable(false);
+    if (host_.closed()) return;
+
+    std::vector<bool> failed(undo->requests.size(), false);
+    for (const auto& entry : result.failures) failed[entry.first] = true;
+    for (const auto& entry : result.stuck) failed[entry.first] = true;
+    std::vector<std::pair<std::string, std::string>> moved;
+    for (const PlannedMove& m : plan.moves)
+        if (!failed[m.request]) moved.emplace_back(m.from, m.to);
+    host_.filesMoved(moved);
+    host_.resumeIdleWork();
+
+    const std::map<size_t, std::string> reasons = reasonsOf(plan, result);
+    host_.logLine(kLogRuleLine);
+    host_.logLine("撤销上次操作：" + operationName(last.kind));
+    host_.logLine("已移回 " + std::to_string(result.moved) + " 个文件");
+    if (result.foldersRemoved > 0)
+        host_.logLine("已删除 " + std::to_string(result.foldersRemoved) + " 个空子目录");
+    if (!reasons.empty())
+        host_.logLine("有 " + std::to_string(reasons.size()) + " 个文件未能移回，留在原处");
+    host_.logLine(kLogRuleLine);
+    const FailureList failures =
+        failureListOf(reasons, [&](size_t i) { return undo->names[i]; });
+    showFailureReport(failures, "撤销完毕，但有 " + std::to_string(failures.count()) +
+                                    " 个文件未能移回原处：");
+}
+
+// ---- The journal of a distribution ----------------------------------------
+
+bool DistributionJournal::start(OperationKind kind, const std::vector<Move>& moves) {
+    moves_ = moves;
+    std::string head = journalHeader(kind, newRunId());
+    for (size_t k = 0; k < moves_.size(); ++k)
+        head += journalMove(k, moves_[k].from, std::string(), moves_[k].to);
+    head += journalPlanEnd(moves_.size());
+    return journal_.start() && journal_.write(head, true);
+}
+
+void DistributionJournal::createFolder(const std::string& path) {
+    if (CreateDirectoryA(path.c_str(), nullptr)) journal_.write(journalFolder(path), false);
+}
+
+void DistributionJournal::move(size_t k, const std::string& from, const std::string& to) {
+    if (k >= moves_.size() || moves_[k].from != from || moves_[k].to != to) {
+        skip(k);
+        k = moves_.size();
+        moves_.push_back({from, to});
+        journal_.write(journalMove(k, from, std::string(), to), true);
+    }
+    if (MoveFileA(from.c_str(), to.c_str())) {
+        journal_.write(journalItemMark('K', k), false);
+        return;
+    }
+    const DWORD error = GetLastError();
+    journal_.write(journalItemMark('X', k), false);
+    const MoveFailure failure = moveFailureOf(error, pathExists(from));
+    failures_.add(fileNameOf(from, true), failureReasonText(failure));
+}
+
+void DistributionJournal::skip(size_t k) {
+    if (k < moves_.size()) journal_.write(journalItemMark('X', k), false);
+}
+
+void DistributionJournal::finish() {
+    journal_.write(journalMark('D'), true);
+    journal_.close();
+}
+
+}  // namespace qv

@@ -1,0 +1,123 @@
+// The operations that move the user's files as a batch, with the journal of
+// the last one: the rename run, the undo of the last operation, the recovery
+// of an operation that was cut off, and the journal of a distribution. Each
+// writes what it will move to the journal before anything moves, and ends with
+// one failure report for the rows that did not move.
+//
+// A window that runs operations implements OperationHost: the runner lets its
+// window events through between moves, asks whether it was closed meanwhile,
+// writes its log lines and tells it which files moved.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/failure_report.h"
+#include "workbench/journal.h"
+#include "workbench/move_plan.h"
+#include "workbench/operation_journal_win.h"
+
+namespace qv {
+
+class OperationHost {
+  public:
+    virtual ~OperationHost() = default;
+    // The window was closed (destroyed) while the operation ran.
+    virtual bool closed() const = 0;
+    // Lets pending window events through when it is time to.
+    virtual void pumpIfDue() = 0;
+    // Adds a line to the window's log.
+    virtual void logLine(const std::string& text) = 0;
+    // Files that moved: each (from, to); the window shows them where they are.
+    virtual void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) = 0;
+    // Whether "撤销上次操作" has something to undo now.
+    virtual void undoAvailabilityChanged(bool available) = 0;
+    // Work the window does in idle time stops while files move, and goes on
+    // before the closing report.
+    virtual void pauseIdleWork() {}
+    virtual void resumeIdleWork() {}
+};
+
+class OperationRunner {
+  public:
+    explicit OperationRunner(OperationHost& host) : host_(host) {}
+    OperationRunner(const OperationRunner&) = delete;
+    OperationRunner& operator=(const OperationRunner&) = delete;
+
+    // An operation is under way: it owns the journal, so another one started
+    // meanwhile (from a nested event) does nothing.
+    bool busy() const { return busy_; }
+    bool undoAvailable() const { return undoAvailable_; }
+
+    // Moves every request's file to its new name; requests are rows in table
+    // order, already past the path test. See the comment at the definition.
+    void runRename(const std::vector<MoveRequest>& requests);
+    // "撤销上次操作".
+    void undoLast();
+    // Finishes or rolls back an operation that the journal shows cut off, and
+    // logs what it did.
+    void recoverLastOperation();
+    // Reads the journal again for whether the last operation can be undone.
+    void refreshUndoAvailable();
+    // One message box when the journal cannot be written; the operation then
+    // moves nothing.
+    void reportJournalFailure();
+
+    // Marks an operation under way for as long as it lives.
+    class Busy {
+      public:
+        explicit Busy(OperationRunner& runner) : runner_(runner) { runner_.busy_ = true; }
+        ~Busy() { runner_.busy_ = false; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+      private:
+        OperationRunner& runner_;
+    };
+
+    // For tests: called before each move of the rename run and the undo (phase
+    // 1 or 2, index of the move in its plan); true stops the run at once and
+    // leaves everything as a killed program would.
+    static void setStopHookForTests(std::function<bool(int phase, size_t index)> hook);
+
+  private:
+    void setUndoAvailable(bool available);
+
+    OperationHost& host_;
+    bool busy_ = false;
+    bool undoAvailable_ = false;
+};
+
+// The journal and the failures of one distribution (letters or numbers): the
+// planned moves are written before a folder is created or a file moved, each
+// folder created and each move is noted as it is made, so that the
+// distribution can be undone. A file whose destination name exists already,
+// whose source is gone or whose move the system refuses stays where it is.
+class DistributionJournal {
+  public:
+    struct Move {
+        std::string from, to;
+    };
+
+    // Writes the header and the planned moves, flushed; false when it cannot.
+    bool start(OperationKind kind, const std::vector<Move>& moves);
+    // Creates one folder; notes it when it is new.
+    void createFolder(const std::string& path);
+    // Makes planned move k, or, when the row now asks for another move, notes
+    // k as not made and adds the new move first.
+    void move(size_t k, const std::string& from, const std::string& to);
+    // Notes planned move k as not made.
+    void skip(size_t k);
+    void finish();
+    const FailureList& failures() const { return failures_; }
+
+  private:
+    JournalFile journal_;
+    std::vector<Move> moves_;
+    FailureList failures_;
+};
+
+}  // namespace qv
