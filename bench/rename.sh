@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmark of the rename run and its undo: a click on "Rename" over 10,000 numbered rows
-# (100 folders of 100 real files) against a bare MoveFileA loop over the same
+# (100 folders of 100 real files) against a bare MoveFileW loop over the same
 # moves, then "撤销上次操作"; all under Wine in one process. Usage: bench/rename.sh [tree folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,9 +1,9 @@
 // The rename run on 10,000 real files (100 folders of 100) against a bare
-// MoveFileA loop over the same moves: the workbench lists the tree, numbers
-// every row, and the moves its rows describe are taken as the bare loop's.
-// The rename run moves each file twice (to a temporary name, then to its new
-// name) and writes its journal first; the undo ("撤销上次操作") moves each
-// file straight back. Five rounds: the bare loop (its files moved back
+// MoveFileW loop over the same moves (wide paths made before the clock
+// starts): the workbench lists the tree, numbers every row, and the moves its
+// rows describe are taken as the bare loop's. The rename run plans its moves,
+// writes its journal first and moves each file once, straight to its new
+// name; the undo ("撤销上次操作") moves each file straight back. Five rounds: the bare loop (its files moved back
 // untimed), then the rename run and its undo, which order alternates; the
 // figures are the best and the median round of each. The journal goes to a
 // folder beside the tree.
@@ -16,6 +16,7 @@
 
 #include "bench_tree_win.h"
 #include "main/main_window_win.h"
+#include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
 #include "workbench/path_test.h"
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
     }
     if (movedCount(moves) != 0) moveBack(moves);  // an earlier run that did not finish
 
+    std::vector<std::pair<std::wstring, std::wstring>> wideMoves;
+    for (const auto& [source, target] : moves)
+        wideMoves.emplace_back(qv::toWide936(source), qv::toWide936(target));
+
     constexpr int kRounds = 5;
     std::vector<double> bare, run, undo;
     int bareMoved = 0, runMoved = 0, undoneBack = 0;
@@ -114,11 +119,12 @@ int main(int argc, char** argv) {
             const bool bareTurn = (turn == 0) == (round % 2 == 0);
             if (bareTurn) {
                 double t0 = now();
-                for (const auto& [source, target] : moves) MoveFileA(source.c_str(), target.c_str());
+                for (const auto& [source, target] : wideMoves)
+                    MoveFileW(source.c_str(), target.c_str());
                 const double seconds = now() - t0;
                 bareMoved = movedCount(moves);
                 std::printf("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
-                            "bare MoveFileA loop", seconds, bareMoved);
+                            "bare MoveFileW loop", seconds, bareMoved);
                 bare.push_back(seconds);
                 moveBack(moves);
                 continue;
@@ -147,13 +153,13 @@ int main(int argc, char** argv) {
                  undoMedian = undo[kRounds / 2];
     std::printf("rows %d, moves %zu (%d rounds)\n", bench->table().rowCount(), moves.size(),
                 kRounds);
-    std::printf("bare MoveFileA loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
+    std::printf("bare MoveFileW loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
                 bareMedian, bareMoved);
     std::printf("rename run            best %7.3f s  median %7.3f s  (%d moved)\n", run[0],
                 runMedian, runMoved);
     std::printf("undo                  best %7.3f s  median %7.3f s  (%d back)\n", undo[0],
                 undoMedian, undoneBack);
-    std::printf("rename run / bare loop: best %.2fx, median %.2fx (two moves per file)\n",
+    std::printf("rename run / bare loop: best %.2fx, median %.2fx\n",
                 run[0] / bare[0], runMedian / bareMedian);
     std::printf("undo / bare loop:       best %.2fx, median %.2fx\n", undo[0] / bare[0],
                 undoMedian / bareMedian);

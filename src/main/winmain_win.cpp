@@ -1,17 +1,63 @@
-// Start-up: the shared state, the exit routine, the main window and the
-// message loop.
+// Start-up: one copy of the program at a time, the recovery of an operation
+// that was cut off, the shared state, the exit routine, the main window and
+// the message loop.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "distribute/distribution.h"
+#include "dupes/filter_window_win.h"
 #include "main/app_state_win.h"
 #include "main/main_window_win.h"
+#include "main/msgbox_win.h"
 #include "support/skin_win.h"
 #include "support/worker_pool_win.h"
+#include "workbench/operation_runner_win.h"
+#include "workbench/workbench_window_win.h"
 
 namespace {
+
+// Another copy of the program is running: its window that the user sees comes
+// to the front, and this copy ends. Two copies would share one operation
+// journal, and one could empty it while the other's files still depend on it.
+bool handOverToRunningCopy() {
+    CreateMutexW(nullptr, TRUE, L"Local\\Quorvane.OneCopy");
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    for (const char* className : {qv::WorkbenchWindow::kClassName, qv::FilterWindow::kClassName,
+                                  qv::MainWindow::kClassName}) {
+        HWND window = FindWindowA(className, nullptr);
+        if (!window || !IsWindowVisible(window)) continue;
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        break;
+    }
+    return true;
+}
+
+// What the recovery at start-up did, shown in one message box.
+class StartupRecovery : public qv::OperationHost {
+  public:
+    bool closed() const override { return false; }
+    void pumpIfDue() override {}
+    void logLine(const std::string& text) override {
+        if (text != qv::kLogRuleLine) lines_.push_back(text);
+    }
+    void filesMoved(const std::vector<std::pair<std::string, std::string>>&) override {}
+    void undoAvailabilityChanged(bool) override {}
+    void report() const {
+        if (lines_.empty()) return;
+        std::string text;
+        for (const std::string& line : lines_) text += (text.empty() ? "" : "\r\n") + line;
+        qv::timedMessageBox(text, MB_OK, qv::kProgramTitle);
+    }
+
+  private:
+    std::vector<std::string> lines_;
+};
 
 // Runs when the program ends: releases the memory module object, then the
 // worker pool object; neither is stopped or unloaded, the process ends.
@@ -23,6 +69,7 @@ void exitRoutine() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    if (handOverToRunningCopy()) return 0;
     qv::appState();  // the initial list and the handed path list, both empty
     qv::skinModule();  // the memory module object, empty
     qv::programWorkerPool();  // the worker pool object, idle
@@ -33,6 +80,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     CoInitialize(nullptr);  // the shell's folder browser wants COM
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
+
+    // An operation cut off when the program last stopped is finished or
+    // rolled back before anything else can start one.
+    {
+        StartupRecovery host;
+        qv::OperationRunner runner(host);
+        runner.recoverIfCutOff();
+        host.report();
+    }
 
     static qv::MainWindow mainWindow;
     if (!mainWindow.create(instance)) return 1;

@@ -49,6 +49,7 @@ void DistributionPanel::on按钮7Click() {
     if (runner_.busy()) return;
     if (timedMessageBox(kLetterDistributionQuestion, MB_YESNO, kProgramTitle) != kAnswerYes) return;
     OperationRunner::Busy busy(runner_);
+    runner_.recoverIfCutOff();
     window_.pauseIdleWork();
     const std::string& directory = window_.directory();
     const int rows = window_.rowCount();
@@ -69,13 +70,19 @@ void DistributionPanel::on按钮7Click() {
     window_.appendLogLine(kLogStartLine);
     const uint32_t start = GetTickCount();
     window_.appendLogLine(kLetterSchemeLine);
+    bool journaled = true;
     for (const std::string& folder : letterFolders()) {
-        run.createFolder(distributionFolderPath(directory, folder));
+        journaled = journaled && run.createFolder(distributionFolderPath(directory, folder));
     }
     window_.appendLogLine(kLetterFoldersLine);
     window_.appendLogLine(kOtherFolderLine);
-    for (size_t k = 0; k < moves.size(); ++k) run.move(k, moves[k].from, moves[k].to);
-    run.finish();
+    for (size_t k = 0; k < moves.size() && journaled; ++k)
+        journaled = run.move(k, moves[k].from, moves[k].to);
+    if (!journaled || !run.finish()) {
+        window_.resumeIdleWork();
+        runner_.recoverAfterJournalStop();
+        return;
+    }
     window_.resumeIdleWork();
     window_.appendLogLine(elapsedLogLine(start, GetTickCount()));
     window_.appendLogLine(kLogRuleLine);
@@ -112,6 +119,7 @@ void DistributionPanel::on按钮9Click() {
         return;
     }
     OperationRunner::Busy busy(runner_);
+    runner_.recoverIfCutOff();
     window_.pauseIdleWork();
     const std::string& directory = window_.directory();
 
@@ -139,15 +147,16 @@ void DistributionPanel::on按钮9Click() {
     const uint32_t start = GetTickCount();
     window_.appendLogLine(scheme == NumericScheme::kShare ? kShareSchemeLine : kCountSchemeLine);
     window_.appendLogLine(perFolderLogLine(*plan, countBox));
-    for (int64_t index = 1; index <= plan->folders && !window_.closed(); ++index) {
+    bool journaled = true;
+    for (int64_t index = 1; index <= plan->folders && !window_.closed() && journaled; ++index) {
         pumpMessagesIfDue();
         if (window_.closed()) break;
         if (const std::optional<RowRange> range = folderRange(*plan, index)) {
-            run.createFolder(distributionFolderPath(directory, rangeFolderName(*range)));
+            journaled = run.createFolder(distributionFolderPath(directory, rangeFolderName(*range)));
         }
     }
 
-    for (int64_t row = 1; row <= plan->rows && !window_.closed(); ++row) {
+    for (int64_t row = 1; row <= plan->rows && !window_.closed() && journaled; ++row) {
         pumpMessagesIfDue();
         if (window_.closed()) break;
         const size_t planned = moveOfRow[static_cast<size_t>(row - 1)];
@@ -156,14 +165,19 @@ void DistributionPanel::on按钮9Click() {
             rowRange(*plan, row, window_.boxText(countBoxId), rowsNow);
         // A reload meanwhile may have left fewer rows than the run began with.
         if (!range || row > rowsNow) {
-            run.skip(planned);
+            journaled = run.skip(planned);
             continue;
         }
         const DistributionCells cells = window_.rowCells(static_cast<int>(row - 1));
-        run.move(planned, distributionSource(cells),
-                 distributionDestination(directory, rangeFolderName(*range), cells));
+        journaled = run.move(planned, distributionSource(cells),
+                             distributionDestination(directory, rangeFolderName(*range), cells));
     }
-    run.finish();
+    if (!journaled || !run.finish()) {
+        if (window_.closed()) return;
+        window_.resumeIdleWork();
+        runner_.recoverAfterJournalStop();
+        return;
+    }
     if (window_.closed()) return;
     window_.resumeIdleWork();
     window_.appendLogLine(elapsedLogLine(start, GetTickCount()));

@@ -161,8 +161,8 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             const auto it = journal.moves.find(*n);
             if (it == journal.moves.end()) return false;
             JournalMove& move = it->second;
-            // Marks that need a temporary name, on a move without one, are damage.
-            if ((letter == 'B' || letter == 'S') && move.temp.empty()) return false;
+            // A file stuck under a temporary name needs one.
+            if (letter == 'S' && move.temp.empty()) return false;
             journal.progress = true;
             (letter == 'K'   ? move.done
              : letter == 'X' ? move.failed

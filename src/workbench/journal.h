@@ -18,11 +18,16 @@
 //   F <folder>                 a folder the operation created (undo: one it
 //                              removes when it is empty at the end)
 //   P                          first phase complete: every temporary name taken
-//   K <n>                      straight move n done (a distribution notes
-//                              each; an undo notes none, see recoverJournal)
+//   K <n>                      move n done (a distribution notes each move; a
+//                              rename run and an undo note a straight move only
+//                              when a recovery found it made or a move put
+//                              back stayed, and a move through a temporary name
+//                              that went on after all; see recoverJournal)
 //   X <n>                      move n failed; its file did not move
-//   B <n>                      move n's last step failed; its file goes back
-//                              from its temporary name to where it came from
+//   B <n>                      move n goes back: its last step failed, and its
+//                              file goes back from its temporary name to where
+//                              it came from; a straight move of its cycle goes
+//                              back from its new name
 //   S <n>                      move n's file stays under its temporary name
 //   D                          the operation is complete
 //   R                          the operation was rolled back

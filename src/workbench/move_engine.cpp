@@ -1,17 +1,23 @@
 #include "workbench/move_engine.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "common/text936.h"
 
 namespace qv {
 
 namespace {
 
-// Puts back every file of the first phase that sits under its temporary name.
-void rollBackPhaseOne(const MovePlan& plan, size_t movesTried, const std::vector<bool>& failed,
-                      MovePorts& ports, RunResult& result) {
-    for (size_t k = 0; k < movesTried; ++k) {
+// Puts back every file of the first phase that sits under its temporary name,
+// the last taken first (a folder's temporary name is taken before the names
+// of what lies inside it).
+void rollBackPhaseOne(const MovePlan& plan, const std::vector<size_t>& taken,
+                      const std::vector<bool>& failed, MovePorts& ports, RunResult& result) {
+    for (size_t i = taken.size(); i-- > 0;) {
+        const size_t k = taken[i];
         const PlannedMove& m = plan.moves[k];
-        if (m.temp.empty() || failed[k]) continue;
+        if (failed[k]) continue;
         if (ports.move(m.temp, m.from) != MoveFailure::kNone) {
             ports.writeJournal(journalItemMark('S', k), false);
             result.stuck.emplace_back(m.request, m.temp);
@@ -19,6 +25,13 @@ void rollBackPhaseOne(const MovePlan& plan, size_t movesTried, const std::vector
     }
     ports.writeJournal(journalMark('R'), true);
     result.end = RunResult::End::kRolledBack;
+}
+
+// A journal write failed: the run stops where it is, and the journal on disk
+// tells the next recovery what to finish or put back.
+RunResult journalStopped(RunResult result) {
+    result.end = RunResult::End::kJournalStopped;
+    return result;
 }
 
 }  // namespace
@@ -39,26 +52,62 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
     }
 
     std::vector<bool> failed(plan.moves.size(), false);
-    for (size_t k = 0; k < plan.moves.size(); ++k) {
+    const std::vector<size_t> phaseOne = phaseOneOrder(plan.moves);
+    for (size_t i = 0; i < phaseOne.size(); ++i) {
+        const size_t k = phaseOne[i];
         const PlannedMove& m = plan.moves[k];
-        if (m.temp.empty()) continue;
         const RunCheck check = ports.checkpoint(1, k);
         if (check == RunCheck::kAbandon) {
             result.end = RunResult::End::kAbandoned;
             return result;
         }
         if (check == RunCheck::kRollBack) {
-            rollBackPhaseOne(plan, k, failed, ports, result);
+            rollBackPhaseOne(plan, std::vector<size_t>(phaseOne.begin(), phaseOne.begin() + i),
+                             failed, ports, result);
             return result;
         }
         const MoveFailure f = ports.move(m.from, m.temp);
         if (f != MoveFailure::kNone) {
             failed[k] = true;
-            ports.writeJournal(journalItemMark('X', k), false);
             result.failures.emplace_back(m.request, f);
+            if (!ports.writeJournal(journalItemMark('X', k), false)) return journalStopped(result);
         }
     }
-    ports.writeJournal(journalMark('P'), true);
+    if (!ports.writeJournal(journalMark('P'), true)) return journalStopped(result);
+
+    // The last move of a cycle (out of the temporary name) that fails: the
+    // cycle's straight moves made so far go back, last first, and the file
+    // returns to its old name, or, where that cannot be freed, goes on to its
+    // new one. Each step is noted before it is made (B), so that a recovery
+    // knows which way each file of the cycle is going.
+    std::vector<bool> done(plan.moves.size(), false);
+    auto breakCycle = [&](size_t member) -> bool {
+        const PlannedMove& last = plan.moves[member];
+        if (!ports.writeJournal(journalItemMark('B', member), true)) return false;
+        const size_t first = cycleStartOf(plan.moves, member);
+        for (size_t j = member; j-- > first;) {
+            if (!done[j]) continue;
+            const PlannedMove& m = plan.moves[j];
+            if (!ports.writeJournal(journalItemMark('B', j), false)) return false;
+            if (ports.move(m.to, m.from) != MoveFailure::kNone) {  // it stays renamed
+                if (!ports.writeJournal(journalItemMark('K', j), false)) return false;
+                break;
+            }
+            done[j] = false;
+            --result.moved;
+            result.failures.emplace_back(m.request, MoveFailure::kCycleUndone);
+        }
+        if (ports.move(last.temp, last.from) == MoveFailure::kNone) return true;
+        if (ports.move(last.temp, last.to) == MoveFailure::kNone) {
+            ++result.moved;
+            result.failures.erase(
+                std::find_if(result.failures.begin(), result.failures.end(),
+                             [&](const auto& f) { return f.first == last.request; }));
+            return ports.writeJournal(journalItemMark('K', member), false);
+        }
+        result.stuck.emplace_back(last.request, last.temp);
+        return ports.writeJournal(journalItemMark('S', member), false);
+    };
 
     for (size_t k = 0; k < plan.moves.size(); ++k) {
         if (failed[k]) continue;
@@ -72,33 +121,48 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
             // run finds the others by looking (see recoverJournal).
             const MoveFailure f = ports.move(m.from, m.to);
             if (f == MoveFailure::kNone) {
+                done[k] = true;
                 ++result.moved;
-            } else {
-                ports.writeJournal(journalItemMark('X', k), false);
-                result.failures.emplace_back(m.request, f);
+                continue;
             }
+            result.failures.emplace_back(m.request, f);
+            if (!ports.writeJournal(journalItemMark('X', k), false)) return journalStopped(result);
             continue;
         }
         const MoveFailure f = ports.move(m.temp, m.to);
         if (f == MoveFailure::kNone) {
+            done[k] = true;
             ++result.moved;
             continue;
         }
         result.failures.emplace_back(m.request, f);
-        // Noted before the file goes back, so that a later reading knows where
-        // to look for it.
-        ports.writeJournal(journalItemMark('B', k), false);
-        if (ports.move(m.temp, m.from) != MoveFailure::kNone) {
-            ports.writeJournal(journalItemMark('S', k), false);
-            result.stuck.emplace_back(m.request, m.temp);
-        }
+        if (!breakCycle(k)) return journalStopped(result);
     }
     for (const std::string& folder : folders) {
         if (ports.removeFolderIfEmpty(folder)) ++result.foldersRemoved;
     }
-    ports.writeJournal(journalMark('D'), true);
+    if (!ports.writeJournal(journalMark('D'), true)) return journalStopped(result);
     return result;
 }
+
+namespace {
+
+// The journal's moves in index order.
+std::vector<JournalMove*> movesInOrder(Journal& journal) {
+    std::vector<JournalMove*> moves;
+    moves.reserve(journal.moves.size());
+    for (auto& entry : journal.moves) moves.push_back(&entry.second);
+    return moves;
+}
+
+// Gives the moves of a vector of pointers the shape the cycle helpers read.
+struct MoveView {
+    const std::vector<JournalMove*>& moves;
+    size_t size() const { return moves.size(); }
+    const JournalMove& operator[](size_t k) const { return *moves[k]; }
+};
+
+}  // namespace
 
 Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     Recovery recovery;
@@ -108,8 +172,13 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     // not be glued to it.
     if (journal.tornTail && ports.writeJournal("\n", false)) journal.tornTail = false;
 
-    auto mark = [&](char letter, uint64_t n, JournalMove& m) {
-        ports.writeJournal(journalItemMark(letter, n), false);
+    std::vector<uint64_t> numbers;
+    for (const auto& entry : journal.moves) numbers.push_back(entry.first);
+    const std::vector<JournalMove*> moves = movesInOrder(journal);
+    const MoveView view{moves};
+    auto mark = [&](char letter, size_t k) {
+        JournalMove& m = *moves[k];
+        ports.writeJournal(journalItemMark(letter, numbers[k]), false);
         if (letter == 'K') m.done = true;
         if (letter == 'X') m.failed = true;
         if (letter == 'B') m.goingBack = true;
@@ -120,14 +189,15 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     };
 
     if (journal.kind == OperationKind::kLetters || journal.kind == OperationKind::kNumbers) {
-        // Moves are made and noted one after the other: only the first one not
-        // noted may have been made before the program stopped.
-        bool first = true;
-        for (auto& [n, m] : journal.moves) {
+        // Each move is noted after it was made, and a move the run added in
+        // the middle comes last in the journal: every move not noted is
+        // looked for, and taken for made when its file is at its new place
+        // and gone from its old one.
+        for (size_t k = 0; k < moves.size(); ++k) {
+            const JournalMove& m = *moves[k];
             if (m.done || m.failed) continue;
-            const bool made = first && !ports.exists(m.from) && ports.exists(m.to);
-            first = false;
-            mark(made ? 'K' : 'X', n, m);
+            const bool made = !ports.exists(m.from) && ports.exists(m.to);
+            mark(made ? 'K' : 'X', k);
             if (made) ++recovery.moved;
         }
         ports.writeJournal(journalMark('D'), true);
@@ -136,13 +206,16 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
         return recovery;
     }
 
+    const std::vector<size_t> phaseOne = phaseOneOrder(view);
     if (journal.kind == OperationKind::kRename && !journal.phaseOneDone) {
-        for (auto& [n, m] : journal.moves) {
-            if (m.temp.empty() || m.failed || !ports.exists(m.temp)) continue;
+        for (size_t i = phaseOne.size(); i-- > 0;) {
+            const size_t k = phaseOne[i];
+            const JournalMove& m = *moves[k];
+            if (m.failed || !ports.exists(m.temp)) continue;
             if (ports.move(m.temp, m.from) == MoveFailure::kNone) {
                 ++recovery.moved;
             } else {
-                mark('S', n, m);
+                mark('S', k);
                 ++recovery.failed;
             }
         }
@@ -153,30 +226,78 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     }
 
     if (!journal.phaseOneDone) {  // an undo: its first phase is finished
-        for (auto& [n, m] : journal.moves) {
-            if (m.temp.empty() || m.failed || ports.exists(m.temp)) continue;
+        for (size_t k : phaseOne) {
+            const JournalMove& m = *moves[k];
+            if (m.failed || ports.exists(m.temp)) continue;
             if (ports.move(m.from, m.temp) != MoveFailure::kNone) {
-                mark('X', n, m);
+                mark('X', k);
                 ++recovery.failed;
             }
         }
         ports.writeJournal(journalMark('P'), true);
         journal.phaseOneDone = true;
     }
-    for (auto& [n, m] : journal.moves) {
+
+    // A cycle whose last move (out of the temporary name) failed: the
+    // straight moves of the cycle that were made go back, last first, then
+    // the file under the temporary name to its old name (or on to its new one
+    // when the old one cannot be freed).
+    std::vector<bool> handled(moves.size(), false);
+    auto unwindCycle = [&](size_t member) {
+        const size_t first = cycleStartOf(view, member);
+        for (size_t j = first; j <= member; ++j) handled[j] = true;
+        if (!moves[member]->goingBack) mark('B', member);
+        const JournalMove& last = *moves[member];
+        if (!ports.exists(last.temp)) return;  // already back, or on at its new name
+        for (size_t j = member; j-- > first;) {
+            const JournalMove& m = *moves[j];
+            if (m.failed || ports.exists(m.from) || !ports.exists(m.to)) continue;
+            if (!m.goingBack) mark('B', j);
+            if (ports.move(m.to, m.from) != MoveFailure::kNone) {  // it stays renamed
+                mark('K', j);
+                break;
+            }
+            ++recovery.moved;
+        }
+        if (ports.move(last.temp, last.from) == MoveFailure::kNone) {
+            ++recovery.moved;
+        } else if (ports.move(last.temp, last.to) == MoveFailure::kNone) {
+            mark('K', member);
+            ++recovery.moved;
+        } else {
+            mark('S', member);
+            ++recovery.failed;
+        }
+    };
+
+    for (size_t k = 0; k < moves.size(); ++k) {
+        if (handled[k]) continue;
+        const JournalMove& m = *moves[k];
+        const bool inCycle = !m.temp.empty() && cycleStartOf(view, k) != k;
+        if (inCycle && m.goingBack && !m.done) {
+            unwindCycle(k);
+            continue;
+        }
+        if (m.temp.empty()) {
+            const size_t member = cycleMemberOf(view, k);
+            if (member != k && moves[member]->goingBack && !moves[member]->done) {
+                unwindCycle(member);
+                continue;
+            }
+        }
         if (m.failed || m.stuck || m.done) continue;
         if (m.temp.empty()) {
             // Straight moves ran in this order, and a made one is not noted:
             // a file at its new name is taken for moved (the move would fail
             // anyway, never replacing), one still where it was is moved now.
             if (ports.exists(m.to)) {
-                mark('K', n, m);
+                mark('K', k);
             } else if (ports.exists(m.from)) {
                 const bool ok = ports.move(m.from, m.to) == MoveFailure::kNone;
-                mark(ok ? 'K' : 'X', n, m);
+                mark(ok ? 'K' : 'X', k);
                 ok ? ++recovery.moved : ++recovery.failed;
             } else {
-                mark('X', n, m);  // gone
+                mark('X', k);  // gone
             }
             continue;
         }
@@ -186,10 +307,14 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
                 ++recovery.moved;
                 continue;
             }
-            mark('B', n, m);
             ++recovery.failed;
+            if (inCycle) {
+                unwindCycle(k);
+                continue;
+            }
+            mark('B', k);
         }
-        if (ports.move(m.temp, m.from) != MoveFailure::kNone) mark('S', n, m);
+        if (ports.move(m.temp, m.from) != MoveFailure::kNone) mark('S', k);
     }
     if (journal.kind == OperationKind::kUndo) {
         for (const std::string& folder : journal.folders) ports.removeFolderIfEmpty(folder);
@@ -203,13 +328,104 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
 namespace {
 
 // Where a move of an ended operation left its file; empty when it did not move.
-std::string whereNow(const JournalMove& m) {
+// The straight moves of a rename run are noted only when they fail or go
+// back; the others were made.
+std::string whereNow(const Journal& journal, const JournalMove& m) {
     if (m.failed) return std::string();
-    if (m.temp.empty()) return m.done ? m.to : std::string();
+    if (m.done) return m.to;
+    if (m.temp.empty()) {
+        if (m.goingBack) return std::string();
+        return journal.kind == OperationKind::kRename ? m.to : std::string();
+    }
     if (m.stuck) return m.temp;
     if (m.goingBack) return std::string();
     return m.to;
 }
+
+// Moves of folders that hold another path of the operation, in the order the
+// operation made them, so that a path can be followed through them.
+class FolderSteps {
+  public:
+    explicit FolderSteps(const Journal& journal) {
+        // Folders: paths of the journal that hold another of its paths.
+        std::unordered_set<std::string> paths;
+        for (const auto& [n, m] : journal.moves)
+            for (const std::string* path : {&m.from, &m.to, &m.temp})
+                if (!path->empty()) paths.insert(pathKey(*path));
+        std::unordered_set<std::string> folders;
+        for (const std::string& key : paths) {
+            for (size_t i = 0; i < key.size();) {
+                const size_t length = charLengthAt(key, i);
+                if (length == 1 && key[i] == '\\' && paths.count(key.substr(0, i)))
+                    folders.insert(key.substr(0, i));
+                i += length;
+            }
+        }
+        if (folders.empty()) return;
+        std::vector<const JournalMove*> moves;
+        for (const auto& entry : journal.moves) moves.push_back(&entry.second);
+        first_.assign(moves.size(), 0);
+        last_.assign(moves.size(), 0);
+        auto step = [&](const std::string& src, const std::string& dst) {
+            if (dst.empty() || (!folders.count(pathKey(src)) && !folders.count(pathKey(dst))))
+                return;
+            steps_.push_back({src, dst});
+        };
+        const bool twoPhases = journal.kind == OperationKind::kRename ||
+                               journal.kind == OperationKind::kUndo;
+        if (twoPhases) {
+            for (size_t k : phaseOneOrder(MoveList{moves})) {
+                first_[k] = steps_.size();
+                if (!moves[k]->failed) step(moves[k]->from, moves[k]->temp);
+            }
+        }
+        for (size_t k = 0; k < moves.size(); ++k) {
+            const JournalMove& m = *moves[k];
+            if (m.temp.empty() || !twoPhases) first_[k] = steps_.size();
+            const std::string now = whereNow(journal, m);
+            if (m.temp.empty()) {
+                step(m.from, now);
+            } else if (!m.failed && !m.stuck) {
+                step(m.temp, now.empty() ? m.from : now);
+            }
+            last_[k] = steps_.size();
+        }
+    }
+
+    bool any() const { return !steps_.empty(); }
+    // The path that a path left by move k has now, after the folder moves
+    // made later.
+    std::string after(size_t k, std::string path) const {
+        for (size_t s = last_[k]; s < steps_.size(); ++s) path = follow(path, steps_[s].src, steps_[s].dst);
+        return path;
+    }
+    // The path that a path of move k had before the operation.
+    std::string before(size_t k, std::string path) const {
+        for (size_t s = first_[k]; s-- > 0;) path = follow(path, steps_[s].dst, steps_[s].src);
+        return path;
+    }
+
+  private:
+    struct MoveList {
+        const std::vector<const JournalMove*>& moves;
+        size_t size() const { return moves.size(); }
+        const JournalMove& operator[](size_t k) const { return *moves[k]; }
+    };
+    struct Step {
+        std::string src, dst;
+    };
+    static std::string follow(const std::string& path, const std::string& from,
+                              const std::string& to) {
+        const std::string key = pathKey(path), fromKey = pathKey(from);
+        if (key.size() > fromKey.size() && key[fromKey.size()] == '\\' &&
+            key.compare(0, fromKey.size(), fromKey) == 0 &&
+            charLengthAt(key, fromKey.size()) == 1)
+            return to + path.substr(from.size());
+        return path;
+    }
+    std::vector<Step> steps_;
+    std::vector<size_t> first_, last_;
+};
 
 }  // namespace
 
@@ -219,20 +435,50 @@ bool isUndoable(const Journal& journal) {
         return false;
     if (!journal.folders.empty()) return true;
     for (const auto& entry : journal.moves)
-        if (!whereNow(entry.second).empty()) return true;
+        if (!whereNow(journal, entry.second).empty()) return true;
     return false;
 }
 
 std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
     if (!isUndoable(journal)) return std::nullopt;
     UndoPlan plan;
+    const FolderSteps folderSteps(journal);
+    size_t k = 0;
     for (const auto& entry : journal.moves) {
         const JournalMove& m = entry.second;
-        std::string now = whereNow(m);
-        if (now.empty()) continue;
-        plan.requests.push_back({std::move(now), m.from});
-        const std::string folder = folderPartOf(m.from);
-        plan.names.push_back(m.from.substr(folder.size()));
+        std::string now = whereNow(journal, m);
+        if (!now.empty()) {
+            std::string from = m.from;
+            if (folderSteps.any()) {
+                now = folderSteps.after(k, std::move(now));
+                from = folderSteps.before(k, std::move(from));
+            }
+            const std::string folder = folderPartOf(from);
+            plan.names.push_back(from.substr(folder.size()));
+            plan.requests.push_back({std::move(now), std::move(from)});
+        }
+        ++k;
+    }
+    if (folderSteps.any()) {
+        // Each request's old place, as it is named before the undo: inside a
+        // folder that the undo moves back, under the name that folder has now.
+        std::vector<std::pair<std::string, size_t>> folders;  // old key, request
+        for (size_t i = 0; i < plan.requests.size(); ++i)
+            folders.emplace_back(pathKey(plan.requests[i].to), i);
+        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+            return a.first.size() > b.first.size();
+        });
+        for (MoveRequest& request : plan.requests) {
+            const std::string key = pathKey(request.to);
+            for (const auto& [folderKey, i] : folders) {
+                if (key.size() > folderKey.size() && key[folderKey.size()] == '\\' &&
+                    key.compare(0, folderKey.size(), folderKey) == 0 &&
+                    charLengthAt(key, folderKey.size()) == 1) {
+                    request.to = plan.requests[i].from + request.to.substr(folderKey.size());
+                    break;
+                }
+            }
+        }
     }
     plan.folders.assign(journal.folders.rbegin(), journal.folders.rend());
     return plan;

@@ -43,7 +43,13 @@ class MovePorts : public NameProbe {
 };
 
 struct RunResult {
-    enum class End { kCompleted, kRolledBack, kAbandoned, kJournalFailed };
+    enum class End {
+        kCompleted,
+        kRolledBack,
+        kAbandoned,
+        kJournalFailed,   // the journal could not be started: nothing moved
+        kJournalStopped,  // a later journal write failed: stopped there, to be recovered
+    };
     End end = End::kCompleted;
     size_t moved = 0;           // files now under their new names
     size_t foldersRemoved = 0;  // undo: emptied folders removed
@@ -54,10 +60,13 @@ struct RunResult {
 };
 
 // Writes the journal of the operation (header, moves, folders, plan end,
-// flushed) and only then moves: first every move with a temporary name to it,
-// then each move to its new name in plan order. A move whose last step fails
-// goes back to where it came from. `folders` (undo) are removed at the end
-// when they are empty, in the order given.
+// flushed) and only then moves: first every move with a temporary name to it
+// (phaseOneOrder), then each move to its new name in plan order. A move whose
+// last step fails goes back to where it came from, and so do the moves of its
+// cycle made before it. `folders` (undo) are removed at the end when they are
+// empty, in the order given. Every journal write is checked: when one fails
+// the run stops at once (kJournalStopped), and recoverJournal finishes or
+// rolls back what the journal on disk shows.
 RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& plan,
                   const std::vector<std::string>& folders, MovePorts& ports);
 

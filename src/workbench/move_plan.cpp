@@ -1,6 +1,8 @@
 #include "workbench/move_plan.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/failure_report.h"
 #include "common/text936.h"
@@ -21,6 +23,8 @@ std::string failureReasonText(MoveFailure failure) {
             return "与前面一行是同一个文件";
         case MoveFailure::kRefused:
             return kReasonRefused;
+        case MoveFailure::kCycleUndone:
+            return "与之轮换名称的文件未能改名，已恢复原名";
     }
     return kReasonRefused;
 }
@@ -38,6 +42,8 @@ std::string pathKey(std::string_view path) {
             if (b == 0xA3 && t >= 0xE1 && t <= 0xFA) t = static_cast<unsigned char>(t - 0x20);
             if (b == 0xA6 && t >= 0xC1 && t <= 0xD8) t = static_cast<unsigned char>(t - 0x20);
             if (b == 0xA7 && t >= 0xD1 && t <= 0xF1) t = static_cast<unsigned char>(t - 0x30);
+            // The small Roman numerals ⅰ-ⅹ are one name with the capitals Ⅰ-Ⅹ.
+            if (b == 0xA2 && t >= 0xA1 && t <= 0xAA) t = static_cast<unsigned char>(t + 0x50);
         }
         i += length;
     }
@@ -54,6 +60,16 @@ std::string folderPartOf(std::string_view path) {
     return std::string(path.substr(0, end));
 }
 
+size_t pathDepth(std::string_view path) {
+    size_t depth = 0;
+    for (size_t i = 0; i < path.size();) {
+        const size_t length = charLengthAt(path, i);
+        if (length == 1 && path[i] == '\\') ++depth;
+        i += length;
+    }
+    return depth;
+}
+
 namespace {
 
 constexpr std::string_view kTempHead = "~qv";
@@ -61,6 +77,90 @@ constexpr std::string_view kTempTail = ".tmp";
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Byte positions of the folder separators of a path key, first to last.
+std::vector<size_t> separatorsOf(const std::string& key) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < key.size();) {
+        const size_t length = charLengthAt(key, i);
+        if (length == 1 && key[i] == '\\') at.push_back(i);
+        i += length;
+    }
+    return at;
+}
+
+// Where a path is while a batch with moves of folders runs: each folder that
+// has moved so far, by its key before the batch, and the path it has now.
+class Relocations {
+  public:
+    void set(const std::string& folderKey, std::string now) { now_[folderKey] = std::move(now); }
+    // The path that `path` (as it was before the batch) has now: its deepest
+    // moved folder replaced by where that folder is.
+    std::string now(const std::string& path) const {
+        if (now_.empty()) return path;
+        const std::string key = pathKey(path);
+        const std::vector<size_t> separators = separatorsOf(key);
+        for (size_t k = separators.size(); k-- > 0;) {
+            const auto it = now_.find(key.substr(0, separators[k]));
+            if (it != now_.end()) return it->second + path.substr(separators[k]);
+        }
+        return path;
+    }
+
+  private:
+    std::unordered_map<std::string, std::string> now_;
+};
+
+// A batch in which one move's file lies inside another move's folder: the
+// moves are made deepest first and the temporary names taken shallowest first
+// (phaseOneOrder), and each path becomes the one the file has when it moves.
+// Between the two steps of a move through a temporary name only folders
+// deeper than it move, so its three paths hold for both steps.
+void placeNestedMoves(MovePlan& plan) {
+    std::unordered_set<std::string> sources;
+    sources.reserve(plan.moves.size());
+    for (const PlannedMove& m : plan.moves) sources.insert(pathKey(m.from));
+    std::unordered_set<std::string> folders;  // sources that hold another path of the batch
+    for (const PlannedMove& m : plan.moves) {
+        for (const std::string* path : {&m.from, &m.to}) {
+            const std::string key = pathKey(*path);
+            for (size_t at : separatorsOf(key)) {
+                std::string prefix = key.substr(0, at);
+                if (sources.count(prefix)) folders.insert(std::move(prefix));
+            }
+        }
+    }
+    if (folders.empty()) return;
+
+    // Deepest first; a chain or cycle lies in one folder, so it keeps its order.
+    std::vector<std::pair<size_t, size_t>> byDepth;  // depth, index
+    for (size_t k = 0; k < plan.moves.size(); ++k)
+        byDepth.emplace_back(pathDepth(plan.moves[k].from), k);
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<PlannedMove> ordered;
+    ordered.reserve(plan.moves.size());
+    for (const auto& entry : byDepth) ordered.push_back(std::move(plan.moves[entry.second]));
+    plan.moves = std::move(ordered);
+
+    const std::vector<PlannedMove> before = plan.moves;
+    std::vector<std::string> fromKeys;
+    fromKeys.reserve(before.size());
+    for (const PlannedMove& m : before) fromKeys.push_back(pathKey(m.from));
+    Relocations where;
+    for (size_t k : phaseOneOrder(before)) {
+        PlannedMove& m = plan.moves[k];
+        m.from = where.now(before[k].from);
+        m.temp = where.now(before[k].temp);
+        if (folders.count(fromKeys[k])) where.set(fromKeys[k], m.temp);
+    }
+    for (size_t k = 0; k < plan.moves.size(); ++k) {
+        PlannedMove& m = plan.moves[k];
+        if (m.temp.empty()) m.from = where.now(before[k].from);
+        m.to = where.now(before[k].to);
+        if (folders.count(fromKeys[k])) where.set(fromKeys[k], m.to);
+    }
+}
 
 }  // namespace
 
@@ -172,6 +272,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     if (temporaries == TemporaryNames::kEveryMove) {
         for (size_t i = 0; i < n; ++i)
             if (live[i]) add(i, true);
+        placeNestedMoves(plan);
         return plan;
     }
 
@@ -196,6 +297,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         }
         add(i, true);
     }
+    placeNestedMoves(plan);
     return plan;
 }
 

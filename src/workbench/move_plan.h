@@ -1,8 +1,14 @@
 // Planning of a batch of file moves that must not depend on their order: the
-// rename run (every file first to a temporary name in its own folder, then to
-// its new name, so that shifts, swaps and cycles succeed) and the undo of an
-// operation (files moved straight back in an order that frees each name before
-// it is needed, with a temporary name only where moves form a cycle).
+// rename run and the undo of an operation. Files move straight to their new
+// names in an order that frees each name before it is needed; only where moves
+// form a cycle (a swap, a rotation, a change of letter case alone) does one
+// file of the cycle go to a temporary name first, the others follow it round,
+// and it comes last.
+//
+// A row may lie inside another row's folder (a folder row and the files of the
+// listing below it). The temporary names are taken shallowest first and the
+// moves made deepest first, and every path of the plan is the one the file has
+// at the moment it moves, so no move loses track of a file whose folder moved.
 //
 // A move never replaces a file. A new name that is taken by a file the batch
 // moves away is free by the time it is needed; a new name taken by any other
@@ -14,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +37,7 @@ enum class MoveFailure : uint8_t {
     kSameNewName,  // an earlier move of the batch asks for the same name
     kSameSource,   // an earlier move of the batch moves the same file
     kRefused,      // the file system refused the move
+    kCycleUndone,  // moved, and put back because another move of its cycle failed
 };
 
 // The reason shown for a failure in the closing report (code-page-936 text).
@@ -37,7 +45,9 @@ std::string failureReasonText(MoveFailure failure);
 
 // The text under which the file system finds a path: letters folded to upper
 // case (ASCII, and the full-width, Greek and Cyrillic letters of code page
-// 936), "/" read as "\", double-byte characters stepped over whole.
+// 936, and the small Roman numerals to the capital ones, which the file
+// system also takes for one name), "/" read as "\", double-byte characters
+// stepped over whole.
 std::string pathKey(std::string_view path);
 
 // The folder part of a path: up to and including its last "\" (a trail byte
@@ -83,15 +93,62 @@ struct MovePlan {
 };
 
 enum class TemporaryNames {
-    kEveryMove,   // the rename run: every file goes through a temporary name
-    kCyclesOnly,  // the undo: straight moves, one temporary name per cycle
+    kEveryMove,   // every file goes through a temporary name (two moves each)
+    kCyclesOnly,  // the rename run and the undo: one temporary name per cycle
 };
 
-// Plans the batch. A request whose file is gone is refused; a new name is
-// looked at only when no source of the batch holds it. Requests are taken in
-// order: of two that ask for one new name, or that move one file, the first
-// wins (a file that is gone claims no name).
+// Plans the batch. Both paths of a request are as the disk stands before the
+// batch (a file's new name in the folder where that folder is now). A request
+// whose file is gone is refused; a new name is looked at only when no source
+// of the batch holds it. Requests are taken in order: of two that ask for one
+// new name, or that move one file, the first wins (a file that is gone claims
+// no name).
 MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe,
                    TemporaryNames temporaries, std::string_view runId);
+
+// The number of folder separators in a path ("\" outside double-byte characters).
+size_t pathDepth(std::string_view path);
+
+// The order in which the first phase takes the temporary names: the moves that
+// have one, shallowest path first, in plan order among equals.
+template <class Moves>
+std::vector<size_t> phaseOneOrder(const Moves& moves) {
+    std::vector<std::pair<size_t, size_t>> order;  // depth, index
+    for (size_t k = 0; k < moves.size(); ++k)
+        if (!moves[k].temp.empty()) order.emplace_back(pathDepth(moves[k].from), k);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> indexes;
+    indexes.reserve(order.size());
+    for (const auto& entry : order) indexes.push_back(entry.second);
+    return indexes;
+}
+
+// The straight moves of a cycle come right before the move of the cycle that
+// has the temporary name, each taking the name that the one after it frees.
+// The first move of the cycle that ends with move `member` (member itself when
+// it is a cycle of one or not part of a cycle).
+template <class Moves>
+size_t cycleStartOf(const Moves& moves, size_t member) {
+    size_t j = member;
+    while (j > 0 && moves[j - 1].temp.empty() &&
+           pathKey(moves[j - 1].from) == pathKey(moves[j].to))
+        --j;
+    return j < member && pathKey(moves[j].to) == pathKey(moves[member].from) ? j : member;
+}
+
+// The move with the temporary name whose cycle holds straight move k, or k
+// itself when k is part of no cycle.
+template <class Moves>
+size_t cycleMemberOf(const Moves& moves, size_t k) {
+    size_t j = k;
+    while (j + 1 < moves.size() && moves[j + 1].temp.empty() &&
+           pathKey(moves[j].from) == pathKey(moves[j + 1].to))
+        ++j;
+    if (j + 1 >= moves.size() || moves[j + 1].temp.empty() ||
+        pathKey(moves[j].from) != pathKey(moves[j + 1].to))
+        return k;
+    return cycleStartOf(moves, j + 1) <= k ? j + 1 : k;
+}
 
 }  // namespace qv

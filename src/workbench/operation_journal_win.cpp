@@ -70,10 +70,18 @@ std::string newRunId() {
     return runIdOf(mixed & 0xFFFFFFFFFFFFull);
 }
 
+bool journalAwaitsRecovery() {
+    const Journal journal = readJournal(readJournalFile());
+    return journal.started() && !journal.done && !journal.rolledBack;
+}
+
 bool JournalFile::start() {
     close();
     const std::wstring folder = programDataFolder();
     if (folder.empty()) return false;
+    // The files of an operation that was cut off are found through its
+    // journal alone: it is never emptied before it has been recovered.
+    if (journalAwaitsRecovery()) return false;
     CreateDirectoryW(folder.c_str(), nullptr);
     file_ = CreateFileW(journalFilePath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

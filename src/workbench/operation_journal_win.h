@@ -29,6 +29,10 @@ std::string journalPathText();
 // The whole journal; empty when there is none.
 std::string readJournalFile();
 
+// The journal shows an operation that was cut off and not yet finished or
+// rolled back.
+bool journalAwaitsRecovery();
+
 // A unique id for a new operation (time, process and a counter).
 std::string newRunId();
 
@@ -39,7 +43,8 @@ class JournalFile {
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;
 
-    // Empties the journal for a new operation (creating the folder first).
+    // Empties the journal for a new operation (creating the folder first);
+    // false, and the journal kept, while it awaits recovery.
     bool start();
     // Opens the journal to add to what it holds.
     bool reopen();

@@ -58,11 +58,14 @@ void OperationRunner::setStopHookForTests(std::function<bool(int, size_t)> hook)
 // Every request's file moved to its new name. The moves are planned so that
 // their order does not matter (a new name taken only by a file this run
 // renames away is no conflict) and written to the journal before anything
-// moves. Then every file goes to a temporary name in its own folder, and from
-// there to its new name. Window events are let through between moves. Closing
-// the window in the first phase puts every file back; in the second the run
-// goes on to its end. Failed rows are reported in one message box at the end.
+// moves. Then each file moves straight to its new name, in an order that frees
+// every name before it is taken; only one file of each cycle (a swap, a
+// rotation, a change of case) goes through a temporary name, which it takes
+// in a first phase. Window events are let through between moves. Closing the
+// window in the first phase puts every file back; in the second the run goes
+// on to its end. Failed rows are reported in one message box at the end.
 void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
+    recoverIfCutOff();
     JournalFile journal;
     PlatformMovePorts ports(
         journal,
@@ -78,7 +81,7 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
     const FolderListingProbe names([this] {
         if (!host_.closed()) host_.pumpIfDue();
     });
-    const MovePlan plan = planMoves(requests, names, TemporaryNames::kEveryMove, runId);
+    const MovePlan plan = planMoves(requests, names, TemporaryNames::kCyclesOnly, runId);
     if (host_.closed()) return;  // closed while the names were looked up: nothing moved
 
     RunResult result;
@@ -86,6 +89,11 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
         result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
         journal.close();
         if (result.end == RunResult::End::kAbandoned) return;
+        if (result.end == RunResult::End::kJournalStopped) {
+            host_.resumeIdleWork();
+            recoverAfterJournalStop();
+            return;
+        }
         if (result.end == RunResult::End::kJournalFailed) {
             host_.resumeIdleWork();
             reportJournalFailure();
@@ -115,6 +123,17 @@ void OperationRunner::refreshUndoAvailable() {
 void OperationRunner::reportJournalFailure() {
     timedMessageBox("无法写入操作记录，本次没有移动任何文件：\r\n" + journalPathText(), MB_OK,
                     kProgramTitle);
+}
+
+void OperationRunner::recoverIfCutOff() {
+    if (journalAwaitsRecovery()) recoverLastOperation();
+}
+
+void OperationRunner::recoverAfterJournalStop() {
+    recoverLastOperation();
+    timedMessageBox("写入操作记录失败，操作已在中途停止，已移动的文件已按记录完成或退回：\r\n" +
+                        journalPathText(),
+                    MB_OK, kProgramTitle);
 }
 
 // An operation that the journal shows cut off (the program was closed or
@@ -188,6 +207,7 @@ void OperationRunner::recoverLastOperation() {
 void OperationRunner::undoLast() {
     if (busy_ || !undoAvailable_) return;
     Busy busy(*this);
+    recoverIfCutOff();
     const Journal last = readJournal(readJournalFile());
     const std::optional<UndoPlan> undo = undoPlanOf(last);
     if (!undo) {
@@ -214,6 +234,11 @@ void OperationRunner::undoLast() {
     const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
     journal.close();
     if (result.end == RunResult::End::kAbandoned) return;
+    if (result.end == RunResult::End::kJournalStopped) {
+        host_.resumeIdleWork();
+        recoverAfterJournalStop();
+        return;
+    }
     if (result.end == RunResult::End::kJournalFailed) {
         host_.resumeIdleWork();
         reportJournalFailure();
@@ -257,34 +282,33 @@ bool DistributionJournal::start(OperationKind kind, const std::vector<Move>& mov
     return journal_.start() && journal_.write(head, true);
 }
 
-void DistributionJournal::createFolder(const std::string& path) {
-    if (CreateDirectoryA(path.c_str(), nullptr)) journal_.write(journalFolder(path), false);
+bool DistributionJournal::createFolder(const std::string& path) {
+    if (!CreateDirectoryA(path.c_str(), nullptr)) return true;
+    return journal_.write(journalFolder(path), false);
 }
 
-void DistributionJournal::move(size_t k, const std::string& from, const std::string& to) {
+bool DistributionJournal::move(size_t k, const std::string& from, const std::string& to) {
     if (k >= moves_.size() || moves_[k].from != from || moves_[k].to != to) {
-        skip(k);
+        if (!skip(k)) return false;
         k = moves_.size();
         moves_.push_back({from, to});
-        journal_.write(journalMove(k, from, std::string(), to), true);
+        if (!journal_.write(journalMove(k, from, std::string(), to), true)) return false;
     }
-    if (MoveFileA(from.c_str(), to.c_str())) {
-        journal_.write(journalItemMark('K', k), false);
-        return;
-    }
+    if (MoveFileA(from.c_str(), to.c_str())) return journal_.write(journalItemMark('K', k), false);
     const DWORD error = GetLastError();
-    journal_.write(journalItemMark('X', k), false);
     const MoveFailure failure = moveFailureOf(error, pathExists(from));
     failures_.add(fileNameOf(from, true), failureReasonText(failure));
+    return journal_.write(journalItemMark('X', k), false);
 }
 
-void DistributionJournal::skip(size_t k) {
-    if (k < moves_.size()) journal_.write(journalItemMark('X', k), false);
+bool DistributionJournal::skip(size_t k) {
+    return k >= moves_.size() || journal_.write(journalItemMark('X', k), false);
 }
 
-void DistributionJournal::finish() {
-    journal_.write(journalMark('D'), true);
+bool DistributionJournal::finish() {
+    const bool written = journal_.write(journalMark('D'), true);
     journal_.close();
+    return written;
 }
 
 }  // namespace qv

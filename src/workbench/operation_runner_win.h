@@ -65,6 +65,13 @@ class OperationRunner {
     // One message box when the journal cannot be written; the operation then
     // moves nothing.
     void reportJournalFailure();
+    // Before an operation starts: a journal that still awaits recovery (left
+    // by a program that was killed) is recovered first, never overwritten.
+    void recoverIfCutOff();
+    // A journal write failed in the middle of an operation, which stopped
+    // there: what the journal shows is finished or rolled back at once, and
+    // the user is told.
+    void recoverAfterJournalStop();
 
     // Marks an operation under way for as long as it lives.
     class Busy {
@@ -104,14 +111,16 @@ class DistributionJournal {
 
     // Writes the header and the planned moves, flushed; false when it cannot.
     bool start(OperationKind kind, const std::vector<Move>& moves);
+    // Each of the following returns false when its journal write failed: the
+    // distribution then stops (see OperationRunner::recoverAfterJournalStop).
     // Creates one folder; notes it when it is new.
-    void createFolder(const std::string& path);
+    bool createFolder(const std::string& path);
     // Makes planned move k, or, when the row now asks for another move, notes
     // k as not made and adds the new move first.
-    void move(size_t k, const std::string& from, const std::string& to);
+    bool move(size_t k, const std::string& from, const std::string& to);
     // Notes planned move k as not made.
-    void skip(size_t k);
-    void finish();
+    bool skip(size_t k);
+    bool finish();
     const FailureList& failures() const { return failures_; }
 
   private:

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbench/move_engine.h"
 
@@ -45,6 +46,11 @@ class MemoryDisk : public qv::MovePorts {
     size_t flushes = 0;
     size_t movesMade = 0;
     std::function<qv::RunCheck(int, size_t)> onCheckpoint;
+    // Keys (pathKey) of files held open by another program: they cannot move.
+    std::set<std::string> locked;
+    // The journal write with this number (0: the first) and every later one fail.
+    size_t failJournalWritesFrom = static_cast<size_t>(-1);
+    size_t journalWrites = 0;
 
     bool exists(const std::string& path) const override {
         const std::string key = qv::pathKey(path);
@@ -53,16 +59,40 @@ class MemoryDisk : public qv::MovePorts {
     qv::MoveFailure move(const std::string& from, const std::string& to) override {
         const std::string fromKey = qv::pathKey(from), toKey = qv::pathKey(to);
         auto it = files_.find(fromKey);
-        if (it == files_.end()) return qv::MoveFailure::kSourceGone;
+        const bool folder = it == files_.end() && folders_.count(fromKey);
+        if (it == files_.end() && !folder) return qv::MoveFailure::kSourceGone;
         if (toKey != fromKey && exists(to)) return qv::MoveFailure::kNameTaken;
-        const std::string folder = qv::folderPartOf(to);
-        if (folder.size() > 3 && !folders_.count(qv::pathKey(folder.substr(0, folder.size() - 1))))
+        if (locked.count(fromKey)) return qv::MoveFailure::kRefused;
+        const std::string parent = qv::folderPartOf(to);
+        if (parent.size() > 3 && !folders_.count(qv::pathKey(parent.substr(0, parent.size() - 1))))
             return qv::MoveFailure::kRefused;
-        auto file = it->second;
-        files_.erase(it);
-        file.first = to;
-        files_[toKey] = file;
         ++movesMade;
+        if (!folder) {
+            auto file = it->second;
+            files_.erase(it);
+            file.first = to;
+            files_[toKey] = file;
+            return qv::MoveFailure::kNone;
+        }
+        // A folder takes everything inside it along.
+        const std::string inside = fromKey + "\\";
+        auto moveBelow = [&](auto& entries, auto rename) {
+            std::vector<std::string> keys;
+            for (const auto& entry : entries)
+                if (entry.first.compare(0, inside.size(), inside) == 0) keys.push_back(entry.first);
+            for (const std::string& key : keys) {
+                auto value = entries.at(key);
+                entries.erase(key);
+                rename(value);
+                entries[toKey + key.substr(fromKey.size())] = value;
+            }
+        };
+        moveBelow(files_, [&](std::pair<std::string, std::string>& file) {
+            file.first = to + file.first.substr(from.size());
+        });
+        moveBelow(folders_, [&](std::string& name) { name = to + name.substr(from.size()); });
+        folders_.erase(fromKey);
+        folders_[toKey] = to;
         return qv::MoveFailure::kNone;
     }
     bool removeFolderIfEmpty(const std::string& folder) override {
@@ -82,7 +112,7 @@ class MemoryDisk : public qv::MovePorts {
         return true;
     }
     bool writeJournal(std::string_view bytes, bool flush) override {
-        if (!journalWritable) return false;
+        if (!journalWritable || journalWrites++ >= failJournalWritesFrom) return false;
         journal += bytes;
         flushes += flush;
         return true;

@@ -1,8 +1,9 @@
 // The order-independent rename run and its undo on a file system in memory:
-// planning (which moves wait for which, which are refused), the two phases,
-// the journal they leave, the run stopped anywhere and finished or rolled back
+// planning (which moves wait for which, which are refused), the two phases
+// (the temporary names of cycles, then every move to its new name), the
+// journal they leave, the run stopped anywhere and finished or rolled back
 // afterwards, and the undo. After every run every content is on the disk
-// exactly once.
+// exactly once, and never under a temporary name.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -49,9 +50,11 @@ std::vector<MoveRequest> requestsOf(const std::vector<std::pair<std::string, std
     return requests;
 }
 
+// The rename run as the window makes it: straight moves, a temporary name for
+// one file of each cycle.
 RunResult renameRun(MemoryDisk& disk, const std::vector<MoveRequest>& requests,
                     MovePlan* planOut = nullptr) {
-    const MovePlan plan = planMoves(requests, disk, TemporaryNames::kEveryMove, kRunId);
+    const MovePlan plan = planMoves(requests, disk, TemporaryNames::kCyclesOnly, kRunId);
     if (planOut) *planOut = plan;
     return runPlan(OperationKind::kRename, kRunId, plan, {}, disk);
 }
@@ -278,24 +281,23 @@ TEST(RenameRun, ANameTakenWhileTheRunGoesOnSendsTheFileBack) {
 }
 
 TEST(RenameRun, AFileThatCanGoNeitherForwardNorBackStaysUnderItsTemporaryName) {
-    MemoryDisk disk = diskWith({{"a", "A"}});
+    // A swap: "a" goes to its temporary name first, "b" then takes "a".
+    MemoryDisk disk = diskWith({{"a", "A"}, {"b", "B"}});
     disk.onCheckpoint = [&](int phase, size_t) {
-        if (phase == 2) {
-            disk.addFile(kDir + "n", "stranger n");
-            disk.addFile(kDir + "a", "stranger a");
-        }
+        if (phase == 2) disk.addFile(kDir + "a", "stranger a");  // before "b" can take it
         return RunCheck::kGoOn;
     };
     MovePlan plan;
-    const RunResult result = renameRun(disk, requestsOf({{"a", "n"}}), &plan);
+    const RunResult result = renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}}), &plan);
     ASSERT_EQ(result.stuck.size(), 1u);
-    EXPECT_EQ(result.stuck[0].second, plan.moves[0].temp);
-    EXPECT_EQ(disk.files().at(plan.moves[0].temp), "A");
+    const std::string temp = result.stuck[0].second;
+    EXPECT_TRUE(isTemporaryName(temp.substr(kDir.size())));
+    EXPECT_EQ(inDir(disk), (Files{{"a", "stranger a"}, {"b", "B"}, {temp.substr(kDir.size()), "A"}}));
     // The undo brings it home once its old name is free again.
     disk.onCheckpoint = nullptr;
     disk.removeFile(kDir + "a");
     undo(disk);
-    EXPECT_EQ(inDir(disk), (Files{{"a", "A"}, {"n", "stranger n"}}));
+    EXPECT_EQ(inDir(disk), (Files{{"a", "A"}, {"b", "B"}}));
 }
 
 TEST(RenameRun, NothingMovesWhenTheJournalCannotBeWritten) {
@@ -323,51 +325,71 @@ TEST(RenameRun, ClosingTheWindowInTheFirstPhaseRollsBack) {
     }
 }
 
+// The checkpoints a run passes: (phase, index of the move), in order.
+std::vector<std::pair<int, size_t>> checkpointsOf(const Files& before,
+                                                  const std::vector<MoveRequest>& requests) {
+    MemoryDisk disk = diskWith(before);
+    std::vector<std::pair<int, size_t>> seen;
+    disk.onCheckpoint = [&](int phase, size_t index) {
+        seen.emplace_back(phase, index);
+        return RunCheck::kGoOn;
+    };
+    renameRun(disk, requests);
+    return seen;
+}
+
+bool hasTemporaryName(const MemoryDisk& disk) {
+    for (const auto& [path, content] : disk.files())
+        if (isTemporaryName(path.substr(folderPartOf(path).size()))) return true;
+    return false;
+}
+
 // The program stopped before each move of each phase: the next start finishes
 // a run past its first phase and rolls back one inside it; either way every
 // content is there once, and a finished run can be undone.
 TEST(RenameRun, ARunStoppedAnywhereIsFinishedOrRolledBackAndCanThenBeUndone) {
     for (const RunCase& c : runCases()) {
         if (!c.refused.empty()) continue;
-        const size_t n = c.moves.size();
-        for (int phase = 1; phase <= 2; ++phase) {
-            for (size_t stopAt = 0; stopAt < n; ++stopAt) {
-                SCOPED_TRACE(std::string(c.what) + ", phase " + std::to_string(phase) +
-                             ", before move " + std::to_string(stopAt));
-                MemoryDisk disk = diskWith(c.before);
-                const auto contents = disk.contents();
-                disk.onCheckpoint = [&](int p, size_t index) {
-                    return p == phase && index == stopAt ? RunCheck::kAbandon : RunCheck::kGoOn;
-                };
-                EXPECT_EQ(renameRun(disk, requestsOf(c.moves)).end, RunResult::End::kAbandoned);
-                EXPECT_EQ(disk.contents(), contents);
-                disk.onCheckpoint = nullptr;
+        const std::vector<MoveRequest> requests = requestsOf(c.moves);
+        const auto checkpoints = checkpointsOf(c.before, requests);
+        for (size_t stop = 0; stop < checkpoints.size(); ++stop) {
+            const auto [phase, stopAt] = checkpoints[stop];
+            SCOPED_TRACE(std::string(c.what) + ", phase " + std::to_string(phase) +
+                         ", before move " + std::to_string(stopAt));
+            MemoryDisk disk = diskWith(c.before);
+            const auto contents = disk.contents();
+            disk.onCheckpoint = [&](int p, size_t index) {
+                return p == phase && index == stopAt ? RunCheck::kAbandon : RunCheck::kGoOn;
+            };
+            EXPECT_EQ(renameRun(disk, requests).end, RunResult::End::kAbandoned);
+            EXPECT_EQ(disk.contents(), contents);
+            disk.onCheckpoint = nullptr;
 
-                Journal journal = readJournal(disk.journal);
-                EXPECT_TRUE(journal.started());
-                const Recovery recovery = recoverJournal(journal, disk);
-                EXPECT_EQ(disk.contents(), contents);
-                if (phase == 1) {
-                    EXPECT_EQ(recovery.outcome, Recovery::Outcome::kRolledBack);
-                    EXPECT_EQ(recovery.moved, stopAt);
-                    EXPECT_EQ(inDir(disk), c.before);
-                    EXPECT_FALSE(isUndoable(readJournal(disk.journal)));
-                } else {
-                    EXPECT_EQ(recovery.outcome, Recovery::Outcome::kFinished);
-                    EXPECT_EQ(recovery.moved, n - stopAt);
-                    EXPECT_EQ(inDir(disk), c.after);
-                    // What the recovery wrote reads back the same.
-                    const Journal reread = readJournal(disk.journal);
-                    EXPECT_TRUE(reread.done);
-                    EXPECT_EQ(reread.damagedLines, 0u);
-                    ASSERT_TRUE(isUndoable(reread));
-                    undo(disk);
-                    EXPECT_EQ(inDir(disk), c.before);
-                }
-                // Recovering once more changes nothing.
-                Journal again = readJournal(disk.journal);
-                EXPECT_EQ(recoverJournal(again, disk).outcome, Recovery::Outcome::kNothing);
+            Journal journal = readJournal(disk.journal);
+            EXPECT_TRUE(journal.started());
+            const Recovery recovery = recoverJournal(journal, disk);
+            EXPECT_EQ(disk.contents(), contents);
+            EXPECT_FALSE(hasTemporaryName(disk));
+            if (phase == 1) {
+                EXPECT_EQ(recovery.outcome, Recovery::Outcome::kRolledBack);
+                EXPECT_EQ(recovery.moved, stop);  // the temporary names taken so far
+                EXPECT_EQ(inDir(disk), c.before);
+                EXPECT_FALSE(isUndoable(readJournal(disk.journal)));
+            } else {
+                EXPECT_EQ(recovery.outcome, Recovery::Outcome::kFinished);
+                EXPECT_EQ(recovery.moved, c.moves.size() - stopAt);
+                EXPECT_EQ(inDir(disk), c.after);
+                // What the recovery wrote reads back the same.
+                const Journal reread = readJournal(disk.journal);
+                EXPECT_TRUE(reread.done);
+                EXPECT_EQ(reread.damagedLines, 0u);
+                ASSERT_TRUE(isUndoable(reread));
+                undo(disk);
+                EXPECT_EQ(inDir(disk), c.before);
             }
+            // Recovering once more changes nothing.
+            Journal again = readJournal(disk.journal);
+            EXPECT_EQ(recoverJournal(again, disk).outcome, Recovery::Outcome::kNothing);
         }
     }
 }
@@ -434,6 +456,160 @@ TEST(Undo, ACutOffDistributionKeepsWhatMovedAndItsUndoRemovesTheEmptiedFolders) 
     EXPECT_EQ(inDir(disk),
               (Files{{"apple", "1"}, {"avocado", "2"}, {"berry", "3"}, {"keep\\own", "own"}}));
     EXPECT_EQ(disk.folders(), (std::set<std::string>{"D:\\p", "D:\\p\\keep"}));
+}
+
+// Rows inside the folder of another row (a folder row with its own listing
+// below it): every file ends under its new name, the undo brings everything
+// back, and a run stopped anywhere is recovered whole, never leaving a file
+// or folder under a temporary name.
+TEST(RenameRun, RowsInsideAnotherRowsFolder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> moves;
+        Files after;
+    } cases[] = {
+        {"a folder and a file in it",
+         {{"a", "a2"}, {"a\\x", "a\\y"}},
+         {{"a2\\y", "x"}, {"a2\\s\\f", "f"}, {"b\\g", "g"}}},
+        {"the file listed before its folder, and a folder two deep",
+         {{"a\\s\\f", "a\\s\\f2"}, {"a\\s", "a\\t"}, {"a", "c"}, {"a\\x", "a\\y"}},
+         {{"c\\y", "x"}, {"c\\t\\f2", "f"}, {"b\\g", "g"}}},
+        {"two folders swap their names while files inside are renamed",
+         {{"a", "b"}, {"b", "a"}, {"a\\x", "a\\x2"}, {"b\\g", "b\\g2"}},
+         {{"b\\x2", "x"}, {"b\\s\\f", "f"}, {"a\\g2", "g"}}},
+        {"a folder's name changes its case only",
+         {{"a", "A"}, {"a\\s", "a\\S"}, {"a\\s\\f", "a\\s\\F"}},
+         {{"A\\x", "x"}, {"A\\S\\F", "f"}, {"b\\g", "g"}}},
+    };
+    auto fresh = [] {
+        MemoryDisk disk;
+        for (const char* folder : {"D:\\p", "D:\\p\\a", "D:\\p\\a\\s", "D:\\p\\b"})
+            disk.addFolder(folder);
+        disk.addFile(kDir + "a\\x", "x");
+        disk.addFile(kDir + "a\\s\\f", "f");
+        disk.addFile(kDir + "b\\g", "g");
+        return disk;
+    };
+    const Files before = inDir(fresh());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MoveRequest> requests = requestsOf(c.moves);
+        {
+            MemoryDisk disk = fresh();
+            const RunResult result = renameRun(disk, requests);
+            EXPECT_TRUE(result.failures.empty());
+            EXPECT_TRUE(result.stuck.empty());
+            EXPECT_EQ(inDir(disk), c.after);
+            const RunResult undone = undo(disk);
+            EXPECT_TRUE(undone.failures.empty());
+            EXPECT_EQ(inDir(disk), before);
+        }
+        // Stopped before every move of the run, recovered, then undone.
+        std::vector<std::pair<int, size_t>> checkpoints;
+        {
+            MemoryDisk disk = fresh();
+            disk.onCheckpoint = [&](int phase, size_t index) {
+                checkpoints.emplace_back(phase, index);
+                return RunCheck::kGoOn;
+            };
+            renameRun(disk, requests);
+        }
+        for (const auto& [phase, index] : checkpoints) {
+            SCOPED_TRACE("stopped in phase " + std::to_string(phase) + " before move " +
+                         std::to_string(index));
+            MemoryDisk disk = fresh();
+            disk.onCheckpoint = [&, phase = phase, index = index](int p, size_t i) {
+                return p == phase && i == index ? RunCheck::kAbandon : RunCheck::kGoOn;
+            };
+            renameRun(disk, requests);
+            disk.onCheckpoint = nullptr;
+            Journal journal = readJournal(disk.journal);
+            recoverJournal(journal, disk);
+            EXPECT_FALSE(hasTemporaryName(disk));
+            EXPECT_EQ(inDir(disk), phase == 1 ? before : c.after);
+            if (phase == 2) {
+                undo(disk);
+                EXPECT_EQ(inDir(disk), before);
+            }
+        }
+    }
+}
+
+// An undo of a cycle while the file now at one of its names is held open by
+// another program: the files of the cycle end under names the user knows
+// (here the names the run gave them), none under a temporary name, and the
+// rows that did not go back are reported.
+TEST(Undo, ACycleWithAFileHeldOpenEndsUnderKnownNames) {
+    const Files renamed = {{"a", "C"}, {"b", "A"}, {"c", "B"}};
+    for (const char* held : {"a", "b", "c"}) {
+        SCOPED_TRACE(std::string("held open: ") + held);
+        MemoryDisk disk = diskWith({{"a", "A"}, {"b", "B"}, {"c", "C"}});
+        renameRun(disk, requestsOf({{"a", "b"}, {"b", "c"}, {"c", "a"}}));
+        ASSERT_EQ(inDir(disk), renamed);
+        disk.locked.insert(pathKey(kDir + held));
+        const RunResult result = undo(disk);
+        EXPECT_FALSE(hasTemporaryName(disk));
+        EXPECT_TRUE(result.stuck.empty());
+        EXPECT_EQ(inDir(disk), renamed);
+        EXPECT_EQ(result.failures.size(), 3u);
+        // Once the file is free the undo can be made again.
+        disk.locked.clear();
+        const Journal journal = readJournal(disk.journal);
+        EXPECT_TRUE(journal.done);
+    }
+}
+
+// A journal write that fails (a full disk) stops the run where it is; the
+// recovery that follows finishes it or rolls it back, every file under its
+// old or its new name.
+TEST(RenameRun, AFailedJournalWriteStopsTheRunAtAPointRecoveryUnderstands) {
+    for (const RunCase& c : runCases()) {
+        if (!c.refused.empty()) continue;
+        for (size_t failAt = 1;; ++failAt) {
+            SCOPED_TRACE(std::string(c.what) + ", journal write " + std::to_string(failAt));
+            MemoryDisk disk = diskWith(c.before);
+            const auto contents = disk.contents();
+            disk.failJournalWritesFrom = failAt;
+            const RunResult result = renameRun(disk, requestsOf(c.moves));
+            if (result.end == RunResult::End::kCompleted) break;  // every write made
+            EXPECT_EQ(result.end, RunResult::End::kJournalStopped);
+            disk.failJournalWritesFrom = static_cast<size_t>(-1);
+            Journal journal = readJournal(disk.journal);
+            recoverJournal(journal, disk);
+            EXPECT_EQ(disk.contents(), contents);
+            EXPECT_FALSE(hasTemporaryName(disk));
+            const Files now = inDir(disk);
+            EXPECT_TRUE(now == c.before || now == c.after);
+        }
+    }
+}
+
+// A numeric distribution whose row asked for another folder during the run
+// adds that move at the end of the journal; killed after the move but before
+// its mark, the recovery still finds it made, and the undo brings it back.
+TEST(Undo, ACutOffDistributionFindsAMoveAddedAtTheEnd) {
+    MemoryDisk disk = diskWith({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    for (const char* folder : {"D:\\p\\1-2", "D:\\p\\3-3", "D:\\p\\1-1"}) disk.addFolder(folder);
+    disk.journal = journalHeader(OperationKind::kNumbers, "8") +
+                   journalMove(0, kDir + "a", "", kDir + "1-2\\a") +
+                   journalMove(1, kDir + "b", "", kDir + "1-2\\b") +
+                   journalMove(2, kDir + "c", "", kDir + "3-3\\c") + journalPlanEnd(3) +
+                   journalFolder("D:\\p\\1-2") + journalFolder("D:\\p\\3-3") +
+                   journalFolder("D:\\p\\1-1");
+    disk.move(kDir + "a", kDir + "1-2\\a");
+    disk.journal += journalItemMark('K', 0);
+    // Row 2 now belongs in "1-1": move 1 is noted as not made, move 3 added.
+    disk.journal += journalItemMark('X', 1) + journalMove(3, kDir + "b", "", kDir + "1-1\\b");
+    disk.move(kDir + "b", kDir + "1-1\\b");
+
+    Journal journal = readJournal(disk.journal);
+    const Recovery recovery = recoverJournal(journal, disk);
+    EXPECT_EQ(recovery.moved, 1u);
+    EXPECT_TRUE(journal.moves.at(3).done);
+    EXPECT_TRUE(journal.moves.at(2).failed);
+    undo(disk);
+    EXPECT_EQ(inDir(disk), (Files{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    EXPECT_EQ(disk.folders(), (std::set<std::string>{"D:\\p"}));
 }
 
 // ---- The journal ----------------------------------------------------------
@@ -527,7 +703,9 @@ TEST(Journal, ARunWhoseJournalLostAMoveLeavesThatFileAlone) {
     MovePlan plan;
     renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}}), &plan);
     disk.onCheckpoint = nullptr;
-    // The line of move 1 is damaged.
+    // The line of the move through the temporary name ("a" to "b") is damaged.
+    ASSERT_EQ(plan.moves.size(), 2u);
+    ASSERT_FALSE(plan.moves[1].temp.empty());
     const size_t at = disk.journal.find(
         "\n" + journalMove(1, plan.moves[1].from, plan.moves[1].temp, plan.moves[1].to));
     ASSERT_NE(at, std::string::npos);
@@ -535,13 +713,20 @@ TEST(Journal, ARunWhoseJournalLostAMoveLeavesThatFileAlone) {
     Journal journal = readJournal(disk.journal);
     EXPECT_EQ(journal.missingMoves(), 1u);
     recoverJournal(journal, disk);
-    EXPECT_EQ(disk.files(), (Files{{kDir + "b", "A"}, {plan.moves[1].temp, "B"}}));
+    EXPECT_EQ(disk.files(), (Files{{kDir + "a", "B"}, {plan.moves[1].temp, "A"}}));
 }
 
 TEST(MovePlan, PathKeysAndTemporaryNames) {
     EXPECT_EQ(pathKey("d:/Photos\\a.JPG"), "D:\\PHOTOS\\A.JPG");
     EXPECT_EQ(pathKey("\xA3\xE1\xA3\xC1"), "\xA3\xC1\xA3\xC1");  // full-width a and A
     EXPECT_EQ(pathKey("\x81\x61"), "\x81\x61");                  // a trail byte "a" stays
+    // The small Roman numerals are one name with the capitals, as on disk.
+    for (unsigned char t = 0; t < 10; ++t) {
+        const std::string small = {'\xA2', static_cast<char>(0xA1 + t)};
+        const std::string capital = {'\xA2', static_cast<char>(0xF1 + t)};
+        EXPECT_EQ(pathKey(small + ".txt"), pathKey(capital + ".txt")) << int(t);
+    }
+    EXPECT_NE(pathKey("\xA2\xAB"), pathKey("\xA2\xFB"));  // no numeral: stays
     EXPECT_EQ(folderPartOf("D:\\a\\\x81\x5C"), "D:\\a\\");
     EXPECT_EQ(folderPartOf("plain"), "");
     const std::string temp = temporaryPathFor("D:\\a\\b.txt", "0F3", 12);

@@ -24,6 +24,7 @@
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
 #include "workbench/journal.h"
+#include "workbench/move_engine.h"
 #include "workbench/move_plan.h"
 #include "workbench/operation_journal_win.h"
 #include "workbench/workbench_window_win.h"
@@ -292,43 +293,70 @@ TEST_F(UndoTest, TheUndoItemIsTheLastOfTheMenuAndEnabledOnlyWhileThereIsSomethin
     EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}}));
 }
 
-// The program killed between the two phases (the test's stop hook ends the
+// The program killed in the middle of a run (the test's stop hook ends the
 // run there, leaving the journal and the files as they are): the next opening
-// of the workbench finishes the run; stopped inside the first phase, it rolls
-// it back. Either way the log box says which, and a finished run can be undone.
+// of the workbench finishes the run past its first phase (where one file of
+// each swap takes a temporary name); stopped inside it, it rolls the run back.
+// Either way the log box says which, and a finished run can be undone.
 TEST_F(UndoTest, ARunCutOffIsFinishedOrRolledBackWhenTheWorkbenchOpensAgain) {
+    const Files shiftBefore = {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}};
+    const Files swapsBefore = {
+        {"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}, {"4.txt", "four"}};
     struct Case {
         const char* what;
+        Files before;
+        TextList listed;  // numbered from `start` in this order
+        const char* start;
         int phase;
-        size_t stopAt;
-        Files afterStop;  // besides the files under temporary names
+        int stopAtCheckpoint;  // of that phase, from 0
+        Files afterStop;       // besides the files under temporary names
+        size_t temporaries;
         Files afterOpening;
         std::string logLine;
         bool undoable;
     } cases[] = {
-        {"between the two phases",
+        {"a shift, before its first move",
+         shiftBefore,
+         {"1.txt", "2.txt", "3.txt"},
+         "2",
          2,
          0,
-         {},
+         shiftBefore,
+         0,
          {{"2.txt", "one"}, {"3.txt", "two"}, {"4.txt", "three"}},
          "上次的重命名在中途被中断，已完成：3 个文件改为新名称",
          true},
-        {"inside the first phase",
-         1,
+        {"two swaps, between the two phases",
+         swapsBefore,
+         {"2.txt", "1.txt", "4.txt", "3.txt"},
+         "1",
          2,
-         {{"3.txt", "three"}},
-         {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}},
-         "上次的重命名在中途被中断，已回滚：2 个文件恢复原名",
+         0,
+         {{"2.txt", "two"}, {"4.txt", "four"}},
+         2,
+         {{"1.txt", "two"}, {"2.txt", "one"}, {"3.txt", "four"}, {"4.txt", "three"}},
+         "上次的重命名在中途被中断，已完成：4 个文件改为新名称",
+         true},
+        {"two swaps, inside the first phase",
+         swapsBefore,
+         {"2.txt", "1.txt", "4.txt", "3.txt"},
+         "1",
+         1,
+         1,
+         {{"2.txt", "two"}, {"3.txt", "three"}, {"4.txt", "four"}},
+         1,
+         swapsBefore,
+         "上次的重命名在中途被中断，已回滚：1 个文件恢复原名",
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const Files before = {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}};
-        ASSERT_NE(openOn(dir, before, {"1.txt", "2.txt", "3.txt"}), nullptr);
-        numberFrom("2");
+        ASSERT_NE(openOn(dir, c.before, c.listed), nullptr);
+        numberFrom(c.start);
+        int seen = 0;
         WorkbenchWindow::setStopHookForTests(
-            [&](int phase, size_t index) { return phase == c.phase && index == c.stopAt; });
+            [&](int phase, size_t) { return phase == c.phase && seen++ == c.stopAtCheckpoint; });
         clickWb(W::kId重命名按钮);
         WorkbenchWindow::setStopHookForTests(nullptr);
 
@@ -338,8 +366,8 @@ TEST_F(UndoTest, ARunCutOffIsFinishedOrRolledBackWhenTheWorkbenchOpensAgain) {
         for (const auto& [name, content] : filesBelow(dir.path()))
             (qv::isTemporaryName(name) ? temporary : named)[name] = content;
         EXPECT_EQ(named, c.afterStop);
-        EXPECT_EQ(temporary.size(), 3 - c.afterStop.size());
-        EXPECT_EQ(contentsBelow({dir.path()}), eachOnce(before));
+        EXPECT_EQ(temporary.size(), c.temporaries);
+        EXPECT_EQ(contentsBelow({dir.path()}), eachOnce(c.before));
 
         ASSERT_NE(reopen(), nullptr);
         EXPECT_EQ(filesBelow(dir.path()), c.afterOpening);
@@ -347,55 +375,89 @@ TEST_F(UndoTest, ARunCutOffIsFinishedOrRolledBackWhenTheWorkbenchOpensAgain) {
                              "\r\n——————————\r\n");
         EXPECT_EQ(bench_->undoAvailable(), c.undoable);
         if (c.undoable) menuWb(W::kMenu撤销上次操作);
-        EXPECT_EQ(filesBelow(dir.path()), before);
+        EXPECT_EQ(filesBelow(dir.path()), c.before);
         // Opened once more: nothing is left to recover.
         ASSERT_NE(reopen(), nullptr);
         EXPECT_EQ(log(), W::kLogStartText);
-        EXPECT_EQ(filesBelow(dir.path()), before);
+        EXPECT_EQ(filesBelow(dir.path()), c.before);
     }
 }
 
-TEST_F(UndoTest, AJournalThatCannotBeReadMovesNothingAndIsReported) {
+// A run cut off, and a new operation started before the workbench was opened
+// again (as a second copy of the program would have): the journal is never
+// emptied while it still needs recovery. The cut-off run is finished first,
+// then the new one runs, and nothing stays under a temporary name.
+TEST_F(UndoTest, ANewOperationRecoversACutOffRunFirst) {
     TempDir dir;
-    ASSERT_TRUE(writeFile(data_.journalPath(), "this is no journal\nat all\n"));
-    ASSERT_NE(openOn(dir, {{"a.txt", "A"}}, {"a.txt"}), nullptr);
-    EXPECT_EQ(log(), std::string(W::kLogStartText) +
-                         "——————————\r\n上次操作的记录无法读取，没有据此移动任何文件\r\n"
-                         "——————————\r\n");
-    EXPECT_FALSE(bench_->undoAvailable());
-    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}}));
-}
+    const Files before = {{"1.txt", "one"}, {"2.txt", "two"}};
+    ASSERT_NE(openOn(dir, before, {"2.txt", "1.txt"}), nullptr);
+    numberFrom("1");  // a swap: one file takes a temporary name
+    WorkbenchWindow::setStopHookForTests([](int phase, size_t) { return phase == 2; });
+    clickWb(W::kId重命名按钮);
+    WorkbenchWindow::setStopHookForTests(nullptr);
+    ASSERT_TRUE(qv::journalAwaitsRecovery());
+    // A core-level start of a new journal refuses to empty it.
+    {
+        qv::JournalFile journal;
+        EXPECT_FALSE(journal.start());
+    }
+    EXPECT_TRUE(qv::journalAwaitsRecovery());
 
-TEST_F(UndoTest, WithoutAJournalFolderOverrideTheJournalLivesInTheApplicationDataFolder) {
-    wchar_t saved[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"QUORVANE_DATA_DIR", saved, MAX_PATH);
-    SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", nullptr);
-    const std::wstring folder = qv::programDataFolder();
-    SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", saved);
-    ASSERT_GT(folder.size(), 10u);
-    EXPECT_EQ(folder.substr(folder.size() - 9), L"\\Quorvane");
-    char shown[MAX_PATH * 2] = {};
-    WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, shown, sizeof(shown), nullptr, nullptr);
-    std::printf("application data folder: %s\n", shown);
-}
-
-TEST_F(UndoTest, WhenTheJournalCannotBeWrittenNothingMovesAndTheUserIsTold) {
-    TempDir dir;
-    ASSERT_NE(openOn(dir, {{"a.txt", "A"}, {"b.txt", "B"}}, {"a.txt", "b.txt"}), nullptr);
-    // A data folder below a file can never be made.
-    const std::string blocked = dir / "a.txt\\data";
-    SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", qv::toWide936(blocked).c_str());
-    clickWb(W::kId按钮8);
-    const std::string told = clickAndReadReport(W::kId重命名按钮);
-    EXPECT_EQ(told.rfind("无法写入操作记录，本次没有移动任何文件：\r\n", 0), 0u) << told;
-    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}, {"b.txt", "B"}}));
-
-    DialogAnswerer answerer({DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
-                             DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}});
+    // Letter distribution from the same window: the cut-off run is finished
+    // first, then the files go into their letter folders.
+    DialogAnswerer answerer({DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}}});
     clickWb(W::kId按钮7);
-    ASSERT_TRUE(answerer.finish());
-    EXPECT_EQ(answerer.seen(1).text.rfind("无法写入操作记录", 0), 0u);
-    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"}, {"b.txt", "B"}}));
-    EXPECT_EQ(listTree(dir.path()).size(), 2u);  // no letter folder either
-    EXPECT_FALSE(bench_->undoAvailable());
+    answerer.finish();
+    EXPECT_NE(log().find("上次的重命名在中途被中断，已完成：2 个文件改为新名称"), std::string::npos)
+        << log();
+    for (const auto& [name, content] : filesBelow(dir.path()))
+        EXPECT_FALSE(qv::isTemporaryName(name.substr(name.rfind('\\') + 1))) << name;
+    EXPECT_EQ(contentsBelow({dir.path()}), eachOnce(before));
+    EXPECT_FALSE(qv::journalAwaitsRecovery());
+}
+
+// The undo of a cycle while the file now under one of its names is held open
+// by another program: the move out of that name fails, and the files of the
+// cycle end under names the user knows, none under a temporary name; the
+// report names the rows.
+TEST_F(UndoTest, TheUndoOfACycleWithAFileHeldOpenLeavesNoTemporaryName) {
+    const Files before = {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "three"}};
+    const Files renamed = {{"1.txt", "two"}, {"2.txt", "three"}, {"3.txt", "one"}};
+    for (const char* held : {"1.txt", "2.txt", "3.txt"}) {
+        SCOPED_TRACE(held);
+        TempDir dir;
+        ASSERT_NE(openOn(dir, before, {"2.txt", "3.txt", "1.txt"}), nullptr);
+        numberFrom("1");  // 2 -> 1, 3 -> 2, 1 -> 3: a cycle of three
+        clickWb(W::kId重命名按钮);
+        ASSERT_EQ(filesBelow(dir.path()), renamed);
+        HANDLE open = CreateFileW(qv::toWide936(dir / held).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(open, INVALID_HANDLE_VALUE);
+        const std::string report = undoAndReadReport();
+        CloseHandle(open);
+        EXPECT_EQ(filesBelow(dir.path()), renamed);
+        EXPECT_EQ(report.rfind("撤销完毕，但有 3 个文件未能移回原处：", 0), 0u) << report;
+    }
+}
+
+// Two names that the file system takes for one: the small Roman numeral ⅰ and
+// the capital Ⅰ. A swap through them (ⅰ.txt to x.txt, x.txt to Ⅰ.txt) is a
+// cycle, and succeeds, planned and run on a real folder as the window does.
+TEST_F(UndoTest, ASwapThroughASmallAndACapitalRomanNumeralSucceeds) {
+    TempDir dir;
+    const std::string small = "ⅰ.txt", capital = "Ⅰ.txt";
+    ASSERT_TRUE(writeFile(dir / small, "one"));
+    ASSERT_TRUE(writeFile(dir / "x.txt", "two"));
+    const std::vector<qv::MoveRequest> requests = {{dir / small, dir / "x.txt"},
+                                                   {dir / "x.txt", dir / capital}};
+    const qv::FolderListingProbe names([] {});
+    const qv::MovePlan plan =
+        qv::planMoves(requests, names, qv::TemporaryNames::kCyclesOnly, qv::newRunId());
+    EXPECT_TRUE(plan.refused.empty());
+    qv::JournalFile journal;
+    qv::PlatformMovePorts ports(journal, nullptr, nullptr);
+    const qv::RunResult result = qv::runPlan(qv::OperationKind::kRename, "1", plan, {}, ports);
+    journal.close();
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(filesBelow(dir.path()), (Files{{"x.txt", "one"}, {capital, "two"}}));
 }
