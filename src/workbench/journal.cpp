@@ -97,6 +97,54 @@ std::optional<OperationKind> kindOfName(std::string_view name) {
 }
 
 // Applies one record whose checksum was right; false when it cannot be trusted.
+// "<index>:<size>:<time>" or "d:<index>", lower-case hexadecimal.
+std::optional<uint64_t> decodeHex(std::string_view text) {
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        const int v = hexValue(c, false);
+        if (v < 0 || (c >= 'A' && c <= 'F')) return std::nullopt;
+        value = value * 16 + static_cast<uint64_t>(v);
+    }
+    return value;
+}
+
+std::optional<FileIdentity> decodeIdentity(std::string_view field) {
+    FileIdentity file;
+    std::vector<std::string_view> parts;
+    size_t at = 0;
+    while (true) {
+        const size_t colon = field.find(':', at);
+        parts.push_back(field.substr(at, colon == std::string_view::npos ? field.npos : colon - at));
+        if (colon == std::string_view::npos) break;
+        at = colon + 1;
+    }
+    if (parts.size() == 2 && parts[0] == "d") {
+        const std::optional<uint64_t> index = decodeHex(parts[1]);
+        if (!index) return std::nullopt;
+        file.folder = true;
+        file.index = *index;
+        return file;
+    }
+    if (parts.size() != 3) return std::nullopt;
+    const std::optional<uint64_t> index = decodeHex(parts[0]), size = decodeHex(parts[1]),
+                                  time = decodeHex(parts[2]);
+    if (!index || !size || !time) return std::nullopt;
+    file.index = *index;
+    file.size = *size;
+    file.writeTime = *time;
+    return file;
+}
+
+std::string hexOf(uint64_t value) {
+    std::string text;
+    do {
+        text.insert(text.begin(), kHexLower[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
 bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
     const std::vector<std::string_view> f = splitFields(record);
     if (f[0].size() != 1) return false;
@@ -115,7 +163,12 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             return true;
         }
         case 'M': {
-            if (f.size() != 5) return false;
+            if (f.size() != 5 && f.size() != 6) return false;
+            std::optional<FileIdentity> file;
+            if (f.size() == 6) {
+                file = decodeIdentity(f[5]);
+                if (!file) return false;
+            }
             const std::optional<uint64_t> n = decodeNumber(f[1]);
             std::optional<std::string> from = decodePath(f[2], false);
             std::optional<std::string> temp = decodePath(f[3], true);
@@ -125,6 +178,7 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             move.from = std::move(*from);
             move.temp = std::move(*temp);
             move.to = std::move(*to);
+            move.file = file;
             return true;
         }
         case 'E': {
@@ -229,8 +283,14 @@ std::string journalHeader(OperationKind kind, std::string_view runId) {
     return journalLine(record);
 }
 
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    if (a.folder != b.folder) return false;
+    if (a.index != 0 && b.index != 0 && a.index != b.index) return false;
+    return a.folder || (a.size == b.size && a.writeTime == b.writeTime);
+}
+
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
-                        std::string_view to) {
+                        std::string_view to, const std::optional<FileIdentity>& file) {
     std::string record = "M " + std::to_string(n);
     record += ' ';
     record += journalPathField(from);
@@ -238,6 +298,12 @@ std::string journalMove(uint64_t n, std::string_view from, std::string_view temp
     record += journalPathField(temp);
     record += ' ';
     record += journalPathField(to);
+    if (file) {
+        record += ' ';
+        record += file->folder ? "d:" + hexOf(file->index)
+                               : hexOf(file->index) + ":" + hexOf(file->size) + ":" +
+                                     hexOf(file->writeTime);
+    }
     return journalLine(record);
 }
 

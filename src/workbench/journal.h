@@ -12,7 +12,12 @@
 // stands for no path.
 //
 //   H QVJ1 <kind> <run id>     first line: rename, letters, numbers or undo
-//   M <n> <from> <temp> <to>   move n (temp "-": a straight move)
+//   M <n> <from> <temp> <to> [<file>]
+//                              move n (temp "-": a straight move); <file> is
+//                              the moved file's identity when it was known:
+//                              index, size and last-write time, in lower-case
+//                              hexadecimal, joined by ":" (a folder: "d" and
+//                              its index)
 //   E <count>                  the plan is complete: count moves before it;
 //                              from here on files may move
 //   F <folder>                 a folder the operation created (undo: one it
@@ -51,6 +56,19 @@ namespace qv {
 
 enum class OperationKind { kRename, kLetters, kNumbers, kUndo };
 
+// What tells a file from another file that later took its name: its file
+// index (0: not known), and for a file its size and last-write time (a
+// folder's change whenever something inside it is renamed, so a folder is
+// told by its index alone).
+struct FileIdentity {
+    bool folder = false;
+    uint64_t index = 0;
+    uint64_t size = 0;
+    uint64_t writeTime = 0;
+};
+// Whether two identities may be one file: what both know agrees.
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
 // The name of a kind in the journal ("rename", ...).
 std::string_view operationKindName(OperationKind kind);
 
@@ -62,7 +80,7 @@ std::string journalPathField(std::string_view path);
 // Lines of the records above.
 std::string journalHeader(OperationKind kind, std::string_view runId);
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
-                        std::string_view to);
+                        std::string_view to, const std::optional<FileIdentity>& file = {});
 std::string journalPlanEnd(uint64_t count);
 std::string journalFolder(std::string_view folder);
 std::string journalMark(char mark);                  // 'P', 'D' or 'R'
@@ -73,6 +91,7 @@ constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
 
 struct JournalMove {
     std::string from, temp, to;
+    std::optional<FileIdentity> file;  // the file that moved, when it was known
     bool done = false;       // K
     bool failed = false;     // X
     bool goingBack = false;  // B

@@ -42,7 +42,7 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
     std::string head = journalHeader(kind, runId);
     for (size_t k = 0; k < plan.moves.size(); ++k) {
         const PlannedMove& m = plan.moves[k];
-        head += journalMove(k, m.from, m.temp, m.to);
+        head += journalMove(k, m.from, m.temp, m.to, m.file);
     }
     for (const std::string& folder : folders) head += journalFolder(folder);
     head += journalPlanEnd(plan.moves.size());
@@ -172,6 +172,16 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     // not be glued to it.
     if (journal.tornTail && ports.writeJournal("\n", false)) journal.tornTail = false;
 
+    // Whether a path holds the file of a move: it exists, and where the
+    // journal and the disk know the file, it is that file (not one that took
+    // the name since).
+    auto holds = [&](const std::string& path, const JournalMove& m) {
+        if (!ports.exists(path)) return false;
+        if (!m.file) return true;
+        const std::optional<FileIdentity> now = ports.identity(path);
+        return !now || sameFile(*now, *m.file);
+    };
+
     std::vector<uint64_t> numbers;
     for (const auto& entry : journal.moves) numbers.push_back(entry.first);
     const std::vector<JournalMove*> moves = movesInOrder(journal);
@@ -196,7 +206,7 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
         for (size_t k = 0; k < moves.size(); ++k) {
             const JournalMove& m = *moves[k];
             if (m.done || m.failed) continue;
-            const bool made = !ports.exists(m.from) && ports.exists(m.to);
+            const bool made = holds(m.to, m) && !(m.file ? holds(m.from, m) : ports.exists(m.from));
             mark(made ? 'K' : 'X', k);
             if (made) ++recovery.moved;
         }
@@ -251,7 +261,7 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
         if (!ports.exists(last.temp)) return;  // already back, or on at its new name
         for (size_t j = member; j-- > first;) {
             const JournalMove& m = *moves[j];
-            if (m.failed || ports.exists(m.from) || !ports.exists(m.to)) continue;
+            if (m.failed || ports.exists(m.from) || !holds(m.to, m)) continue;
             if (!m.goingBack) mark('B', j);
             if (ports.move(m.to, m.from) != MoveFailure::kNone) {  // it stays renamed
                 mark('K', j);
@@ -288,16 +298,17 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
         if (m.failed || m.stuck || m.done) continue;
         if (m.temp.empty()) {
             // Straight moves ran in this order, and a made one is not noted:
-            // a file at its new name is taken for moved (the move would fail
-            // anyway, never replacing), one still where it was is moved now.
-            if (ports.exists(m.to)) {
+            // its file at its new name is taken for moved (the move would fail
+            // anyway, never replacing), still where it was it is moved now.
+            if (holds(m.to, m)) {
                 mark('K', k);
-            } else if (ports.exists(m.from)) {
+            } else if (holds(m.from, m)) {
                 const bool ok = ports.move(m.from, m.to) == MoveFailure::kNone;
                 mark(ok ? 'K' : 'X', k);
                 ok ? ++recovery.moved : ++recovery.failed;
             } else {
-                mark('X', k);  // gone
+                mark('X', k);  // gone, or another file holds its names
+                if (ports.exists(m.from) || ports.exists(m.to)) ++recovery.failed;
             }
             continue;
         }
@@ -455,7 +466,7 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
             }
             const std::string folder = folderPartOf(from);
             plan.names.push_back(from.substr(folder.size()));
-            plan.requests.push_back({std::move(now), std::move(from)});
+            plan.requests.push_back({std::move(now), std::move(from), m.file});
         }
         ++k;
     }

@@ -25,6 +25,8 @@ std::string failureReasonText(MoveFailure failure) {
             return kReasonRefused;
         case MoveFailure::kCycleUndone:
             return "与之轮换名称的文件未能改名，已恢复原名";
+        case MoveFailure::kReplaced:
+            return "该位置已是另一个文件";
     }
     return kReasonRefused;
 }
@@ -204,6 +206,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     std::vector<MoveFailure> failure(n, MoveFailure::kNone);
     std::vector<bool> live(n, false);
     std::vector<std::string> fromKeys(n), toKeys(n);
+    std::vector<std::optional<FileIdentity>> files(n);
     std::unordered_map<std::string, size_t> bySource, byTarget;
     bySource.reserve(n);
     byTarget.reserve(n);
@@ -222,8 +225,13 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
             failure[i] = MoveFailure::kSameNewName;
         } else if (!probe.exists(requests[i].from)) {
             failure[i] = MoveFailure::kSourceGone;
+        } else if (requests[i].file && (files[i] = probe.identity(requests[i].from)) &&
+                   !sameFile(*files[i], *requests[i].file)) {
+            failure[i] = MoveFailure::kReplaced;
         } else {
             live[i] = true;
+            if (!files[i]) files[i] = probe.identity(requests[i].from);
+            if (!files[i]) files[i] = requests[i].file;
             bySource.emplace(fromKeys[i], i);
             byTarget.emplace(toKeys[i], i);
         }
@@ -265,6 +273,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         move.request = i;
         move.from = requests[i].from;
         move.to = requests[i].to;
+        move.file = files[i];
         if (withTemp) move.temp = temporaryPathFor(move.from, runId, plan.moves.size());
         plan.moves.push_back(std::move(move));
     };

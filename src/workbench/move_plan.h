@@ -21,11 +21,14 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "workbench/journal.h"
 
 namespace qv {
 
@@ -38,6 +41,7 @@ enum class MoveFailure : uint8_t {
     kSameSource,   // an earlier move of the batch moves the same file
     kRefused,      // the file system refused the move
     kCycleUndone,  // moved, and put back because another move of its cycle failed
+    kReplaced,     // the path no longer holds the file that was moved there
 };
 
 // The reason shown for a failure in the closing report (code-page-936 text).
@@ -65,13 +69,21 @@ bool isRunId(std::string_view text);
 struct MoveRequest {
     std::string from;
     std::string to;
+    // The file expected at `from` (an undo: the file the operation moved
+    // there); another file found there is not moved.
+    std::optional<FileIdentity> file;
 };
 
-// What the planner asks of the file system: whether a name is taken.
+// What the planner asks of the file system: whether a name is taken, and
+// which file a path holds (nothing when that is not known).
 class NameProbe {
   public:
     virtual ~NameProbe() = default;
     virtual bool exists(const std::string& path) const = 0;
+    virtual std::optional<FileIdentity> identity(const std::string& path) const {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 struct PlannedMove {
@@ -79,6 +91,7 @@ struct PlannedMove {
     std::string from;
     std::string temp;  // empty: moved straight from `from` to `to`
     std::string to;
+    std::optional<FileIdentity> file;  // the file at `from` when the batch was planned
 };
 
 struct MovePlan {

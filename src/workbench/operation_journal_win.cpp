@@ -123,37 +123,92 @@ MoveFailure moveFailureOf(DWORD error, bool sourceExists) {
     return MoveFailure::kRefused;
 }
 
-bool FolderListingProbe::exists(const std::string& path) const {
-    if (idle_) idle_();
+namespace {
+
+uint64_t fileTimeValue(LARGE_INTEGER time) { return static_cast<uint64_t>(time.QuadPart); }
+
+}  // namespace
+
+bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key) const {
     const std::string folder = folderPartOf(path);
     const std::string name = path.substr(folder.size());
     const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
                        path.find('/') == std::string::npos &&
                        folder.find("\\.\\") == std::string::npos &&
                        folder.find("\\..\\") == std::string::npos;
-    if (!plain) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!plain) return false;
     const std::string folderKey = pathKey(folder);
-    if (listedFolders_.emplace(folderKey, true).second) {
-        // Long names only: generating the short ones costs Wine dearly, and a
-        // new name that only a short name holds fails safely when it is moved.
-        WIN32_FIND_DATAW entry;
-        HANDLE find = FindFirstFileExW((toWide936(folder) + L"*").c_str(), FindExInfoBasic, &entry,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (find != INVALID_HANDLE_VALUE) {
-            auto add = [&](const wchar_t* wide) {
-                if (!wide[0]) return;
-                char bytes[MAX_PATH * 2];
-                const int n =
-                    WideCharToMultiByte(936, 0, wide, -1, bytes, sizeof(bytes), nullptr, nullptr);
-                if (n > 1) names_.insert(folderKey + pathKey(std::string_view(bytes, n - 1)));
-            };
-            do {
-                add(entry.cFileName);
-            } while (FindNextFileW(find, &entry));
-            FindClose(find);
+    key = folderKey + pathKey(name);
+    if (!listedFolders_.emplace(folderKey, true).second) return true;
+    // One pass over the folder's entries with their file index, size and
+    // last-write time. Long names only: generating the short ones costs Wine
+    // dearly, and a new name that only a short name holds fails safely when
+    // it is moved.
+    HANDLE dir = CreateFileW(toWide936(folder).c_str(), FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return true;
+    std::vector<unsigned char> buffer(64 * 1024);
+    while (GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) {
+        for (size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+            const int units = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+            char bytes[MAX_PATH * 2];
+            const int n = units > 0 ? WideCharToMultiByte(936, 0, entry->FileName, units, bytes,
+                                                          sizeof(bytes), nullptr, nullptr)
+                                    : 0;
+            if (n > 0) {
+                FileIdentity file;
+                file.folder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                file.index = static_cast<uint64_t>(entry->FileId.QuadPart);
+                if (!file.folder) {
+                    file.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
+                    file.writeTime = fileTimeValue(entry->LastWriteTime);
+                }
+                names_.emplace(folderKey + pathKey(std::string_view(bytes, n)), file);
+            }
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
         }
     }
-    return names_.count(folderKey + pathKey(name)) > 0;
+    CloseHandle(dir);
+    return true;
+}
+
+bool FolderListingProbe::exists(const std::string& path) const {
+    if (idle_) idle_();
+    std::string key;
+    if (!listFolderOf(path, key)) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return names_.count(key) > 0;
+}
+
+std::optional<FileIdentity> FolderListingProbe::identity(const std::string& path) const {
+    std::string key;
+    if (!listFolderOf(path, key)) return identityOfPath(path);
+    const auto it = names_.find(key);
+    if (it == names_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<FileIdentity> identityOfPath(const std::string& path) {
+    HANDLE file = CreateFileW(toWide936(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    if (!read) return std::nullopt;
+    FileIdentity identity;
+    identity.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    if (!identity.folder) {
+        identity.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        identity.writeTime =
+            (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+    }
+    return identity;
 }
 
 bool PlatformMovePorts::exists(const std::string& path) const {

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,12 +71,20 @@ class FolderListingProbe : public NameProbe {
   public:
     explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
     bool exists(const std::string& path) const override;
+    // From the listing of the path's folder: file index, size, last-write time.
+    std::optional<FileIdentity> identity(const std::string& path) const override;
 
   private:
+    // Lists the folder once; false when the path is one the listing cannot judge.
+    bool listFolderOf(const std::string& path, std::string& key) const;
+
     std::function<void()> idle_;
     mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
-    mutable std::unordered_set<std::string> names_;                // keys of listed entries
+    mutable std::unordered_map<std::string, FileIdentity> names_;  // keys of listed entries
 };
+
+// The identity of the file or folder at a path (nothing when it cannot be opened).
+std::optional<FileIdentity> identityOfPath(const std::string& path);
 
 class PlatformMovePorts : public MovePorts {
   public:
@@ -84,6 +93,9 @@ class PlatformMovePorts : public MovePorts {
         : journal_(journal), checkpoint_(std::move(checkpoint)), idle_(std::move(idle)) {}
 
     bool exists(const std::string& path) const override;
+    std::optional<FileIdentity> identity(const std::string& path) const override {
+        return identityOfPath(path);
+    }
     MoveFailure move(const std::string& from, const std::string& to) override;
     bool removeFolderIfEmpty(const std::string& folder) override;
     bool startJournal() override { return journal_.start(); }

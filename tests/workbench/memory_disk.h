@@ -4,7 +4,9 @@
 // as a byte string. A checkpoint callback lets a test stop a run anywhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,11 +19,29 @@ namespace qvtest {
 
 class MemoryDisk : public qv::MovePorts {
   public:
-    void addFolder(const std::string& path) { folders_[qv::pathKey(path)] = path; }
+    void addFolder(const std::string& path) {
+        folders_[qv::pathKey(path)] = path;
+        qv::FileIdentity id;
+        id.folder = true;
+        id.index = ++lastIndex_;
+        ids_[qv::pathKey(path)] = id;
+    }
+    // A new file (a file of that name is replaced: a new file, a new index).
     void addFile(const std::string& path, const std::string& content) {
         files_[qv::pathKey(path)] = {path, content};
+        qv::FileIdentity id;
+        id.index = ++lastIndex_;
+        id.size = content.size();
+        id.writeTime = 1000 + lastIndex_;
+        ids_[qv::pathKey(path)] = id;
     }
-    void removeFile(const std::string& path) { files_.erase(qv::pathKey(path)); }
+    void removeFile(const std::string& path) {
+        files_.erase(qv::pathKey(path));
+        ids_.erase(qv::pathKey(path));
+    }
+    // Whether the disk answers identity() (a disk that cannot tell files apart
+    // otherwise).
+    bool knowsIdentities = true;
 
     // Path (as last named) -> content.
     std::map<std::string, std::string> files() const {
@@ -52,6 +72,11 @@ class MemoryDisk : public qv::MovePorts {
     size_t failJournalWritesFrom = static_cast<size_t>(-1);
     size_t journalWrites = 0;
 
+    std::optional<qv::FileIdentity> identity(const std::string& path) const override {
+        const auto it = ids_.find(qv::pathKey(path));
+        if (!knowsIdentities || it == ids_.end()) return std::nullopt;
+        return it->second;
+    }
     bool exists(const std::string& path) const override {
         const std::string key = qv::pathKey(path);
         return files_.count(key) || folders_.count(key);
@@ -67,6 +92,7 @@ class MemoryDisk : public qv::MovePorts {
         if (parent.size() > 3 && !folders_.count(qv::pathKey(parent.substr(0, parent.size() - 1))))
             return qv::MoveFailure::kRefused;
         ++movesMade;
+        moveIdentities(fromKey, toKey);
         if (!folder) {
             auto file = it->second;
             files_.erase(it);
@@ -122,6 +148,18 @@ class MemoryDisk : public qv::MovePorts {
     }
 
   private:
+    void moveIdentities(const std::string& fromKey, const std::string& toKey) {
+        std::vector<std::pair<std::string, qv::FileIdentity>> moving;
+        for (const auto& [key, id] : ids_)
+            if (key == fromKey || (key.size() > fromKey.size() && key[fromKey.size()] == '\\' &&
+                                   key.compare(0, fromKey.size(), fromKey) == 0))
+                moving.emplace_back(key, id);
+        for (const auto& [key, id] : moving) ids_.erase(key);
+        for (const auto& [key, id] : moving) ids_[toKey + key.substr(fromKey.size())] = id;
+    }
+
+    std::map<std::string, qv::FileIdentity> ids_;  // key -> identity
+    uint64_t lastIndex_ = 0;
     std::map<std::string, std::pair<std::string, std::string>> files_;  // key -> name, content
     std::map<std::string, std::string> folders_;                        // key -> name
 };

@@ -6,6 +6,7 @@
 // exactly once, and never under a temporary name.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -612,6 +613,59 @@ TEST(Undo, ACutOffDistributionFindsAMoveAddedAtTheEnd) {
     EXPECT_EQ(disk.folders(), (std::set<std::string>{"D:\\p"}));
 }
 
+// The journal knows each moved file by its identity: the undo and a recovery
+// move a path only while it holds that file, and report the others.
+TEST(Undo, GoesByTheFileNotByTheName) {
+    MemoryDisk disk = diskWith({{"a", "A"}, {"x", "X"}});
+    renameRun(disk, requestsOf({{"a", "b"}, {"x", "y"}}));
+    // The user renames b to c and makes a new b.
+    ASSERT_EQ(disk.move(kDir + "b", kDir + "c"), MoveFailure::kNone);
+    disk.addFile(kDir + "b", "new b");
+    MovePlan plan;
+    const RunResult result = undo(disk, &plan);
+    EXPECT_EQ(plan.refused,
+              (std::vector<std::pair<size_t, MoveFailure>>{{0, MoveFailure::kReplaced}}));
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(inDir(disk), (Files{{"b", "new b"}, {"c", "A"}, {"x", "X"}}));
+}
+
+TEST(RenameRun, ARecoveryLeavesAFileThatTookTheNameMeanwhileAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(MemoryDisk&)> meanwhile;
+        Files after;
+    } cases[] = {
+        {"the file still to move was replaced by another",
+         [](MemoryDisk& disk) {
+             disk.removeFile(kDir + "a");
+             disk.addFile(kDir + "a", "other a");
+         },
+         {{"a", "other a"}}},
+        {"another file took the new name of a file that moved away",
+         [](MemoryDisk& disk) {
+             ASSERT_EQ(disk.move(kDir + "a", kDir + "elsewhere"), MoveFailure::kNone);
+             disk.addFile(kDir + "b", "other b");
+         },
+         {{"elsewhere", "A"}, {"b", "other b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryDisk disk = diskWith({{"a", "A"}});
+        disk.onCheckpoint = [](int phase, size_t) {
+            return phase == 2 ? RunCheck::kAbandon : RunCheck::kGoOn;
+        };
+        renameRun(disk, requestsOf({{"a", "b"}}));
+        disk.onCheckpoint = nullptr;
+        c.meanwhile(disk);
+        Journal journal = readJournal(disk.journal);
+        const Recovery recovery = recoverJournal(journal, disk);
+        EXPECT_EQ(recovery.moved, 0u);
+        EXPECT_EQ(inDir(disk), c.after);
+        // Nothing of it is undone later either.
+        EXPECT_FALSE(isUndoable(readJournal(disk.journal)));
+    }
+}
+
 // ---- The journal ----------------------------------------------------------
 
 TEST(Journal, PathsKeepEveryByte) {
@@ -633,6 +687,45 @@ TEST(Journal, PathsKeepEveryByte) {
     EXPECT_EQ(journal.folders, std::vector<std::string>{every});
     // Every line is one line: no path byte ends it early.
     EXPECT_EQ(journal.lines, paths.size() + 2);
+}
+
+TEST(Journal, AMoveKeepsTheIdentityOfItsFile) {
+    FileIdentity file;
+    file.index = 0x1234567890ull;
+    file.size = 42;
+    file.writeTime = 0x1D9ABCDEF012345ull;
+    FileIdentity folder;
+    folder.folder = true;
+    folder.index = 7;
+    const std::string bytes = journalHeader(OperationKind::kRename, "1") +
+                              journalMove(0, "D:\\a", "", "D:\\b", file) +
+                              journalMove(1, "D:\\c", "", "D:\\d", folder) +
+                              journalMove(2, "D:\\e", "", "D:\\f");
+    const Journal journal = readJournal(bytes);
+    EXPECT_EQ(journal.damagedLines, 0u);
+    ASSERT_EQ(journal.moves.size(), 3u);
+    ASSERT_TRUE(journal.moves.at(0).file && journal.moves.at(1).file);
+    EXPECT_TRUE(sameFile(*journal.moves.at(0).file, file));
+    EXPECT_EQ(journal.moves.at(0).file->writeTime, file.writeTime);
+    EXPECT_TRUE(journal.moves.at(1).file->folder);
+    EXPECT_EQ(journal.moves.at(1).file->index, 7u);
+    EXPECT_FALSE(journal.moves.at(2).file.has_value());
+    // What may be one file: what both know agrees.
+    FileIdentity noIndex = file;
+    noIndex.index = 0;
+    FileIdentity edited = file;
+    edited.writeTime += 1;
+    FileIdentity renamedFolder = folder;
+    renamedFolder.writeTime = 99;
+    EXPECT_TRUE(sameFile(file, noIndex));
+    EXPECT_FALSE(sameFile(file, edited));
+    EXPECT_FALSE(sameFile(file, folder));
+    EXPECT_TRUE(sameFile(folder, renamedFolder));
+    for (const char* field : {"1:2", "1:2:3:4", "x:1:2", "d:", "D:1", "1:2:3A"}) {
+        std::string line = journalLine(std::string("M 0 D:\\a - D:\\b ") + field);
+        EXPECT_EQ(readJournal(journalHeader(OperationKind::kRename, "1") + line).damagedLines, 1u)
+            << field;
+    }
 }
 
 TEST(Journal, DamagedAndHalfWrittenLinesAreLeftOut) {
