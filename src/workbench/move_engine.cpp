@@ -164,6 +164,26 @@ struct MoveView {
 
 }  // namespace
 
+namespace {
+
+// Whether a move of the journal moves a folder that holds another of its paths.
+bool movesFolders(const Journal& journal) {
+    std::unordered_set<std::string> paths;
+    for (const auto& [n, m] : journal.moves)
+        for (const std::string* path : {&m.from, &m.to, &m.temp})
+            if (!path->empty()) paths.insert(pathKey(*path));
+    for (const std::string& key : paths) {
+        for (size_t i = 0; i < key.size();) {
+            const size_t length = charLengthAt(key, i);
+            if (length == 1 && key[i] == '\\' && paths.count(key.substr(0, i))) return true;
+            i += length;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     Recovery recovery;
     recovery.kind = journal.kind;
@@ -280,7 +300,26 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
         }
     };
 
-    for (size_t k = 0; k < moves.size(); ++k) {
+    // Moves are made in plan order. When some of them move folders that hold
+    // the paths of earlier ones, those paths are out of date once a later
+    // move was made: every move before the last one made was then made (or
+    // noted as failed) and is left as it is, and only the moves after it,
+    // whose paths still hold, are looked at.
+    size_t frontier = 0;
+    if (movesFolders(journal)) {
+        for (size_t k = moves.size(); k-- > 0;) {
+            const JournalMove& m = *moves[k];
+            if (m.failed || !m.file) continue;
+            const bool made = m.temp.empty() ? holds(m.to, m)
+                                             : !ports.exists(m.temp) && holds(m.to, m);
+            if (made) {
+                frontier = k + 1;
+                break;
+            }
+        }
+    }
+
+    for (size_t k = frontier; k < moves.size(); ++k) {
         if (handled[k]) continue;
         const JournalMove& m = *moves[k];
         const bool inCycle = !m.temp.empty() && cycleStartOf(view, k) != k;

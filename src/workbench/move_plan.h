@@ -67,6 +67,10 @@ bool isRunId(std::string_view text);
 
 // One wished move: the file `from` is to be found under `to` afterwards.
 struct MoveRequest {
+    MoveRequest() = default;
+    MoveRequest(std::string from_, std::string to_, std::optional<FileIdentity> file_ = {})
+        : from(std::move(from_)), to(std::move(to_)), file(std::move(file_)) {}
+
     std::string from;
     std::string to;
     // The file expected at `from` (an undo: the file the operation moved

@@ -311,15 +311,19 @@ TEST(RenameRun, NothingMovesWhenTheJournalCannotBeWritten) {
 }
 
 TEST(RenameRun, ClosingTheWindowInTheFirstPhaseRollsBack) {
-    for (size_t stopAt = 0; stopAt < 3; ++stopAt) {
+    // Two swaps: one file of each takes a temporary name in the first phase.
+    const Files before = {{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}};
+    for (int stopAt = 0; stopAt < 2; ++stopAt) {
         SCOPED_TRACE(stopAt);
-        MemoryDisk disk = diskWith({{"a", "A"}, {"b", "B"}, {"c", "C"}});
-        disk.onCheckpoint = [&](int phase, size_t index) {
-            return phase == 1 && index == stopAt ? RunCheck::kRollBack : RunCheck::kGoOn;
+        MemoryDisk disk = diskWith(before);
+        int seen = 0;
+        disk.onCheckpoint = [&](int phase, size_t) {
+            return phase == 1 && seen++ == stopAt ? RunCheck::kRollBack : RunCheck::kGoOn;
         };
-        const RunResult result = renameRun(disk, requestsOf({{"a", "b"}, {"b", "c"}, {"c", "a"}}));
+        const RunResult result =
+            renameRun(disk, requestsOf({{"a", "b"}, {"b", "a"}, {"c", "d"}, {"d", "c"}}));
         EXPECT_EQ(result.end, RunResult::End::kRolledBack);
-        EXPECT_EQ(inDir(disk), (Files{{"a", "A"}, {"b", "B"}, {"c", "C"}}));
+        EXPECT_EQ(inDir(disk), before);
         const Journal journal = readJournal(disk.journal);
         EXPECT_TRUE(journal.rolledBack);
         EXPECT_FALSE(isUndoable(journal));
@@ -800,7 +804,8 @@ TEST(Journal, ARunWhoseJournalLostAMoveLeavesThatFileAlone) {
     ASSERT_EQ(plan.moves.size(), 2u);
     ASSERT_FALSE(plan.moves[1].temp.empty());
     const size_t at = disk.journal.find(
-        "\n" + journalMove(1, plan.moves[1].from, plan.moves[1].temp, plan.moves[1].to));
+        "\n" + journalMove(1, plan.moves[1].from, plan.moves[1].temp, plan.moves[1].to,
+                            plan.moves[1].file));
     ASSERT_NE(at, std::string::npos);
     disk.journal[at + 20] ^= 0x04;
     Journal journal = readJournal(disk.journal);
