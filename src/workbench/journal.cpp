@@ -109,8 +109,8 @@ std::optional<uint64_t> decodeHex(std::string_view text) {
     return value;
 }
 
-std::optional<FileIdentity> decodeIdentity(std::string_view field) {
-    FileIdentity file;
+std::optional<MovedFileId> decodeIdentity(std::string_view field) {
+    MovedFileId file;
     std::vector<std::string_view> parts;
     size_t at = 0;
     while (true) {
@@ -164,7 +164,7 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
         }
         case 'M': {
             if (f.size() != 5 && f.size() != 6) return false;
-            std::optional<FileIdentity> file;
+            std::optional<MovedFileId> file;
             if (f.size() == 6) {
                 file = decodeIdentity(f[5]);
                 if (!file) return false;
@@ -283,14 +283,14 @@ std::string journalHeader(OperationKind kind, std::string_view runId) {
     return journalLine(record);
 }
 
-bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+bool sameFile(const MovedFileId& a, const MovedFileId& b) {
     if (a.folder != b.folder) return false;
     if (a.index != 0 && b.index != 0 && a.index != b.index) return false;
     return a.folder || (a.size == b.size && a.writeTime == b.writeTime);
 }
 
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
-                        std::string_view to, const std::optional<FileIdentity>& file) {
+                        std::string_view to, const std::optional<MovedFileId>& file) {
     std::string record = "M " + std::to_string(n);
     record += ' ';
     record += journalPathField(from);

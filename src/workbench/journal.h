@@ -60,14 +60,14 @@ enum class OperationKind { kRename, kLetters, kNumbers, kUndo };
 // index (0: not known), and for a file its size and last-write time (a
 // folder's change whenever something inside it is renamed, so a folder is
 // told by its index alone).
-struct FileIdentity {
+struct MovedFileId {
     bool folder = false;
     uint64_t index = 0;
     uint64_t size = 0;
     uint64_t writeTime = 0;
 };
 // Whether two identities may be one file: what both know agrees.
-bool sameFile(const FileIdentity& a, const FileIdentity& b);
+bool sameFile(const MovedFileId& a, const MovedFileId& b);
 
 // The name of a kind in the journal ("rename", ...).
 std::string_view operationKindName(OperationKind kind);
@@ -80,7 +80,7 @@ std::string journalPathField(std::string_view path);
 // Lines of the records above.
 std::string journalHeader(OperationKind kind, std::string_view runId);
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
-                        std::string_view to, const std::optional<FileIdentity>& file = {});
+                        std::string_view to, const std::optional<MovedFileId>& file = {});
 std::string journalPlanEnd(uint64_t count);
 std::string journalFolder(std::string_view folder);
 std::string journalMark(char mark);                  // 'P', 'D' or 'R'
@@ -91,7 +91,7 @@ constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
 
 struct JournalMove {
     std::string from, temp, to;
-    std::optional<FileIdentity> file;  // the file that moved, when it was known
+    std::optional<MovedFileId> file;  // the file that moved, when it was known
     bool done = false;       // K
     bool failed = false;     // X
     bool goingBack = false;  // B

@@ -198,7 +198,7 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     auto holds = [&](const std::string& path, const JournalMove& m) {
         if (!ports.exists(path)) return false;
         if (!m.file) return true;
-        const std::optional<FileIdentity> now = ports.identity(path);
+        const std::optional<MovedFileId> now = ports.identity(path);
         return !now || sameFile(*now, *m.file);
     };
 

@@ -206,7 +206,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     std::vector<MoveFailure> failure(n, MoveFailure::kNone);
     std::vector<bool> live(n, false);
     std::vector<std::string> fromKeys(n), toKeys(n);
-    std::vector<std::optional<FileIdentity>> files(n);
+    std::vector<std::optional<MovedFileId>> files(n);
     std::unordered_map<std::string, size_t> bySource, byTarget;
     bySource.reserve(n);
     byTarget.reserve(n);

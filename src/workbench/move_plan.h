@@ -68,14 +68,14 @@ bool isRunId(std::string_view text);
 // One wished move: the file `from` is to be found under `to` afterwards.
 struct MoveRequest {
     MoveRequest() = default;
-    MoveRequest(std::string from_, std::string to_, std::optional<FileIdentity> file_ = {})
+    MoveRequest(std::string from_, std::string to_, std::optional<MovedFileId> file_ = {})
         : from(std::move(from_)), to(std::move(to_)), file(std::move(file_)) {}
 
     std::string from;
     std::string to;
     // The file expected at `from` (an undo: the file the operation moved
     // there); another file found there is not moved.
-    std::optional<FileIdentity> file;
+    std::optional<MovedFileId> file;
 };
 
 // What the planner asks of the file system: whether a name is taken, and
@@ -84,7 +84,7 @@ class NameProbe {
   public:
     virtual ~NameProbe() = default;
     virtual bool exists(const std::string& path) const = 0;
-    virtual std::optional<FileIdentity> identity(const std::string& path) const {
+    virtual std::optional<MovedFileId> identity(const std::string& path) const {
         (void)path;
         return std::nullopt;
     }
@@ -95,7 +95,7 @@ struct PlannedMove {
     std::string from;
     std::string temp;  // empty: moved straight from `from` to `to`
     std::string to;
-    std::optional<FileIdentity> file;  // the file at `from` when the batch was planned
+    std::optional<MovedFileId> file;  // the file at `from` when the batch was planned
 };
 
 struct MovePlan {

@@ -159,7 +159,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key)
                                                           sizeof(bytes), nullptr, nullptr)
                                     : 0;
             if (n > 0) {
-                FileIdentity file;
+                MovedFileId file;
                 file.folder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 file.index = static_cast<uint64_t>(entry->FileId.QuadPart);
                 if (!file.folder) {
@@ -183,7 +183,7 @@ bool FolderListingProbe::exists(const std::string& path) const {
     return names_.count(key) > 0;
 }
 
-std::optional<FileIdentity> FolderListingProbe::identity(const std::string& path) const {
+std::optional<MovedFileId> FolderListingProbe::identity(const std::string& path) const {
     std::string key;
     if (!listFolderOf(path, key)) return identityOfPath(path);
     const auto it = names_.find(key);
@@ -191,7 +191,7 @@ std::optional<FileIdentity> FolderListingProbe::identity(const std::string& path
     return it->second;
 }
 
-std::optional<FileIdentity> identityOfPath(const std::string& path) {
+std::optional<MovedFileId> identityOfPath(const std::string& path) {
     HANDLE file = CreateFileW(toWide936(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -200,7 +200,7 @@ std::optional<FileIdentity> identityOfPath(const std::string& path) {
     const bool read = GetFileInformationByHandle(file, &info) != FALSE;
     CloseHandle(file);
     if (!read) return std::nullopt;
-    FileIdentity identity;
+    MovedFileId identity;
     identity.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     if (!identity.folder) {

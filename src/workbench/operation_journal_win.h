@@ -72,7 +72,7 @@ class FolderListingProbe : public NameProbe {
     explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
     bool exists(const std::string& path) const override;
     // From the listing of the path's folder: file index, size, last-write time.
-    std::optional<FileIdentity> identity(const std::string& path) const override;
+    std::optional<MovedFileId> identity(const std::string& path) const override;
 
   private:
     // Lists the folder once; false when the path is one the listing cannot judge.
@@ -80,11 +80,11 @@ class FolderListingProbe : public NameProbe {
 
     std::function<void()> idle_;
     mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
-    mutable std::unordered_map<std::string, FileIdentity> names_;  // keys of listed entries
+    mutable std::unordered_map<std::string, MovedFileId> names_;  // keys of listed entries
 };
 
 // The identity of the file or folder at a path (nothing when it cannot be opened).
-std::optional<FileIdentity> identityOfPath(const std::string& path);
+std::optional<MovedFileId> identityOfPath(const std::string& path);
 
 class PlatformMovePorts : public MovePorts {
   public:
@@ -93,7 +93,7 @@ class PlatformMovePorts : public MovePorts {
         : journal_(journal), checkpoint_(std::move(checkpoint)), idle_(std::move(idle)) {}
 
     bool exists(const std::string& path) const override;
-    std::optional<FileIdentity> identity(const std::string& path) const override {
+    std::optional<MovedFileId> identity(const std::string& path) const override {
         return identityOfPath(path);
     }
     MoveFailure move(const std::string& from, const std::string& to) override;

@@ -21,7 +21,7 @@ class MemoryDisk : public qv::MovePorts {
   public:
     void addFolder(const std::string& path) {
         folders_[qv::pathKey(path)] = path;
-        qv::FileIdentity id;
+        qv::MovedFileId id;
         id.folder = true;
         id.index = ++lastIndex_;
         ids_[qv::pathKey(path)] = id;
@@ -29,7 +29,7 @@ class MemoryDisk : public qv::MovePorts {
     // A new file (a file of that name is replaced: a new file, a new index).
     void addFile(const std::string& path, const std::string& content) {
         files_[qv::pathKey(path)] = {path, content};
-        qv::FileIdentity id;
+        qv::MovedFileId id;
         id.index = ++lastIndex_;
         id.size = content.size();
         id.writeTime = 1000 + lastIndex_;
@@ -72,7 +72,7 @@ class MemoryDisk : public qv::MovePorts {
     size_t failJournalWritesFrom = static_cast<size_t>(-1);
     size_t journalWrites = 0;
 
-    std::optional<qv::FileIdentity> identity(const std::string& path) const override {
+    std::optional<qv::MovedFileId> identity(const std::string& path) const override {
         const auto it = ids_.find(qv::pathKey(path));
         if (!knowsIdentities || it == ids_.end()) return std::nullopt;
         return it->second;
@@ -149,7 +149,7 @@ class MemoryDisk : public qv::MovePorts {
 
   private:
     void moveIdentities(const std::string& fromKey, const std::string& toKey) {
-        std::vector<std::pair<std::string, qv::FileIdentity>> moving;
+        std::vector<std::pair<std::string, qv::MovedFileId>> moving;
         for (const auto& [key, id] : ids_)
             if (key == fromKey || (key.size() > fromKey.size() && key[fromKey.size()] == '\\' &&
                                    key.compare(0, fromKey.size(), fromKey) == 0))
@@ -158,7 +158,7 @@ class MemoryDisk : public qv::MovePorts {
         for (const auto& [key, id] : moving) ids_[toKey + key.substr(fromKey.size())] = id;
     }
 
-    std::map<std::string, qv::FileIdentity> ids_;  // key -> identity
+    std::map<std::string, qv::MovedFileId> ids_;  // key -> identity
     uint64_t lastIndex_ = 0;
     std::map<std::string, std::pair<std::string, std::string>> files_;  // key -> name, content
     std::map<std::string, std::string> folders_;                        // key -> name

@@ -694,11 +694,11 @@ TEST(Journal, PathsKeepEveryByte) {
 }
 
 TEST(Journal, AMoveKeepsTheIdentityOfItsFile) {
-    FileIdentity file;
+    MovedFileId file;
     file.index = 0x1234567890ull;
     file.size = 42;
     file.writeTime = 0x1D9ABCDEF012345ull;
-    FileIdentity folder;
+    MovedFileId folder;
     folder.folder = true;
     folder.index = 7;
     const std::string bytes = journalHeader(OperationKind::kRename, "1") +
@@ -715,11 +715,11 @@ TEST(Journal, AMoveKeepsTheIdentityOfItsFile) {
     EXPECT_EQ(journal.moves.at(1).file->index, 7u);
     EXPECT_FALSE(journal.moves.at(2).file.has_value());
     // What may be one file: what both know agrees.
-    FileIdentity noIndex = file;
+    MovedFileId noIndex = file;
     noIndex.index = 0;
-    FileIdentity edited = file;
+    MovedFileId edited = file;
     edited.writeTime += 1;
-    FileIdentity renamedFolder = folder;
+    MovedFileId renamedFolder = folder;
     renamedFolder.writeTime = 99;
     EXPECT_TRUE(sameFile(file, noIndex));
     EXPECT_FALSE(sameFile(file, edited));
