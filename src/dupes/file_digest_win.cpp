@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure_report.h"
+#include "common/text936.h"
 #include "dupes/digest_object.h"
 #include "main/paths_win.h"
 
@@ -19,8 +20,10 @@ namespace {
 class FileHandle {
 public:
     explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
+    ~FileHandle() { reset(INVALID_HANDLE_VALUE); }
+    void reset(HANDLE h) {
         if (valid()) CloseHandle(h_);
+        h_ = h;
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -43,7 +46,7 @@ HANDLE openForReading(const std::string& path, DWORD flags) {
 // `volumes` (the file's identity stays unknown without it): under Wine asking
 // for the volume serial number of each file goes to another process and costs
 // milliseconds, more than reading a small file.
-bool quickStampOf(HANDLE file, FileStamp& stamp, VolumeSerials* volumes) {
+bool quickStampOf(HANDLE file, FileStamp& stamp, VolumeSerials* volumes, const std::string& path) {
     FILE_STANDARD_INFO standard;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
@@ -65,7 +68,7 @@ bool quickStampOf(HANDLE file, FileStamp& stamp, VolumeSerials* volumes) {
     LARGE_INTEGER index = {};
     constexpr int kFileInternalInformation = 6;
     if (query && query(file, &io, &index, sizeof(index), kFileInternalInformation) == 0 &&
-        index.QuadPart != 0 && volumes->of(file, stamp.id.volume)) {
+        index.QuadPart != 0 && volumes->of(path, file, stamp.id.volume)) {
         stamp.id.index = static_cast<std::uint64_t>(index.QuadPart);
         stamp.id.known = true;
     }
@@ -148,28 +151,58 @@ DWORD readFull(HANDLE file, char* buffer, DWORD want) {
 
 VolumeSerials::VolumeSerials() { InitializeSRWLock(&lock_); }
 
-bool VolumeSerials::of(HANDLE file, std::uint32_t& serial) {
-    const std::wstring path = finalPathOf(file);
-    const std::size_t slash = path.rfind(L'\\');
-    if (slash == std::wstring::npos) return false;
-    const std::wstring folder = path.substr(0, slash + 1);
-    AcquireSRWLockExclusive(&lock_);
+// The serial number of the volume holding the folder a final path ends in.
+VolumeSerials::Serial VolumeSerials::ofFinalFolder(const std::wstring& finalPath) {
+    Serial found;
+    const std::size_t slash = finalPath.rfind(L'\\');
+    if (slash == std::wstring::npos) return found;
+    const std::wstring folder = finalPath.substr(0, slash + 1);
     auto root = rootOfFolder_.find(folder);
     if (root == rootOfFolder_.end())
         root = rootOfFolder_.emplace(folder, volumeRootOf(folder)).first;
+    if (root->second.empty()) return found;
+    auto known = serialOfRoot_.find(root->second);
+    if (known == serialOfRoot_.end()) {
+        DWORD number = 0;
+        found.found = GetVolumeInformationW(root->second.c_str(), nullptr, 0, &number, nullptr,
+                                            nullptr, nullptr, 0) != FALSE;
+        found.serial = number;
+        ++rootsAsked_;
+        known = serialOfRoot_.emplace(root->second, found).first;
+    }
+    return known->second;
+}
+
+bool VolumeSerials::of(const std::string& path, HANDLE file, std::uint32_t& serial) {
+    // The listed folder: the path up to its last separator (a trail byte that
+    // looks like one is none).
+    std::size_t end = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); i += charLengthAt(path, i)) {
+        if (path[i] == '\\' || path[i] == '/') end = i + 1;
+    }
+    AcquireSRWLockExclusive(&lock_);
     Serial found;
-    if (!root->second.empty()) {
-        auto known = serialOfRoot_.find(root->second);
-        if (known == serialOfRoot_.end()) {
-            Serial asked;
-            DWORD number = 0;
-            asked.found = GetVolumeInformationW(root->second.c_str(), nullptr, 0, &number, nullptr,
-                                                nullptr, nullptr, 0) != FALSE;
-            asked.serial = number;
-            ++rootsAsked_;
-            known = serialOfRoot_.emplace(root->second, asked).first;
+    auto folder = end == std::string::npos ? serialOfFolder_.end()
+                                           : serialOfFolder_.find(path.substr(0, end));
+    if (folder != serialOfFolder_.end()) {
+        found = folder->second;
+    } else {
+        FileHandle opened(INVALID_HANDLE_VALUE);
+        if (end != std::string::npos) {
+            const std::wstring wide = toWide936(path.substr(0, end));
+            opened.reset(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         }
-        found = known->second;
+        if (opened.valid()) {
+            ++foldersOpened_;
+            std::wstring final = finalPathOf(opened.get());
+            if (!final.empty() && final.back() != L'\\') final += L'\\';
+            found = ofFinalFolder(final);
+            serialOfFolder_.emplace(path.substr(0, end), found);
+        } else {
+            found = ofFinalFolder(finalPathOf(file));  // this file alone
+        }
     }
     ReleaseSRWLockExclusive(&lock_);
     serial = found.serial;
@@ -182,7 +215,7 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
     FileHandle file(openForReading(path, FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.valid()) return outcome;
     FileStamp stamp;
-    if (!quickStampOf(file.get(), stamp, volumes)) return outcome;
+    if (!quickStampOf(file.get(), stamp, volumes, path)) return outcome;
     const std::uint64_t expected = stamp.size;
     outcome.stamp = stamp;
 
@@ -220,7 +253,7 @@ FileProbe probeFile(const std::string& path,
                     VolumeSerials* volumes) {
     FileProbe probe;
     FileHandle file(openForReading(path, 0));
-    if (!file.valid() || !quickStampOf(file.get(), probe.stamp, volumes)) return probe;
+    if (!file.valid() || !quickStampOf(file.get(), probe.stamp, volumes, path)) return probe;
     probe.opened = true;
     if (!readFirstBlockOf || !readFirstBlockOf(probe.stamp.size)) return probe;
     probe.blockWanted = true;
@@ -244,8 +277,8 @@ Comparison compareFiles(const std::string& a, const std::string& b,
     FileHandle fa(openForReading(a, FILE_FLAG_SEQUENTIAL_SCAN));
     FileHandle fb(openForReading(b, FILE_FLAG_SEQUENTIAL_SCAN));
     FileStamp sa, sb;
-    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa, nullptr) ||
-        !quickStampOf(fb.get(), sb, nullptr))
+    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa, nullptr, a) ||
+        !quickStampOf(fb.get(), sb, nullptr, b))
         return Comparison::kUnreadable;
     if (sa.size != sb.size) return Comparison::kDifferent;
     constexpr DWORD kPiece = 1 << 20;

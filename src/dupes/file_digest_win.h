@@ -24,21 +24,29 @@ using DigestProgress = std::function<void(int percent)>;
 
 // The serial numbers of the volumes that the files of one run lie on, each
 // asked of the system once per volume root: asking with every file
-// (GetFileInformationByHandle) costs milliseconds per file under Wine. A file's
-// volume is the one its final path lies on, the path the open handle names
-// after every link on the way was followed, so a file reached through a link
-// (to it or to a folder above it) counts on the volume of the file the link
-// leads to, as the handle reads it. For one run; several threads may ask.
+// (GetFileInformationByHandle) costs milliseconds per file under Wine, and
+// even asking for the final path of every file costs a request to the Wine
+// server. A file counts on the volume of the folder it is listed in, that
+// folder as its own handle reaches it (links to folders and volumes mounted on
+// folders followed): each listed folder is opened once, its final path gives
+// the volume root, and each root's serial number is asked once. So a file
+// reached through a link to its folder counts where the link leads; a file
+// that is itself a link to a file on another volume counts on its folder's
+// volume, and the deletion, which reads each file's whole identity again,
+// spares it as changed. For one run; several threads may ask.
 class VolumeSerials {
   public:
     VolumeSerials();
     VolumeSerials(const VolumeSerials&) = delete;
     VolumeSerials& operator=(const VolumeSerials&) = delete;
 
-    // The serial number of the volume holding the open file; false when it
-    // cannot be found.
-    bool of(HANDLE file, std::uint32_t& serial);
-    // How often the system was asked for a serial number (once per root).
+    // The serial number of the volume of the file listed at `path` and open as
+    // `file` (whose own final path decides when the folder cannot be opened);
+    // false when it cannot be found.
+    bool of(const std::string& path, HANDLE file, std::uint32_t& serial);
+    // How many listed folders were opened, and how often the system was
+    // asked for a serial number (once per volume root); read after the run.
+    int foldersOpened() const { return foldersOpened_; }
     int rootsAsked() const { return rootsAsked_; }
 
   private:
@@ -46,9 +54,13 @@ class VolumeSerials {
         bool found = false;
         std::uint32_t serial = 0;
     };
+    Serial ofFinalFolder(const std::wstring& finalPath);
+
     SRWLOCK lock_;
+    std::map<std::string, Serial> serialOfFolder_;       // listed folder -> its volume
     std::map<std::wstring, std::wstring> rootOfFolder_;  // folder of a final path -> its root
     std::map<std::wstring, Serial> serialOfRoot_;
+    int foldersOpened_ = 0;
     int rootsAsked_ = 0;
 };
 
