@@ -33,11 +33,10 @@ std::string pathKey(std::string_view path) {
     return key;
 }
 
-// A file on disk as a key. The rows of one run all know their volume, or
-// none does, so equal keys are one file.
+// A file on disk as a key: volume and index (equal keys are one file).
 struct IdentityHash {
     std::size_t operator()(const FileIdentity& id) const {
-        return std::hash<std::uint64_t>()(id.index);
+        return std::hash<std::uint64_t>()(id.index ^ (std::uint64_t{id.volume} << 32));
     }
 };
 
@@ -119,7 +118,8 @@ DuplicateTable groupDuplicates(const ListedTable& listed, std::uint32_t run,
         if (g.size[group] < 2) continue;
         for (std::size_t row = g.head[group]; row != kNone; row = g.next[row]) {
             const ListedRow& r = listed[row];
-            out.push_back({r.path, sizeText(sizeOf ? sizeOf(r.path) : 0), r.digest, row});
+            out.push_back(
+                {r.path, sizeText(sizeOf ? sizeOf(r.path) : r.stamp.size), r.digest, row});
         }
     }
     return out;

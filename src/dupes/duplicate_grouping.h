@@ -29,7 +29,9 @@ std::string sizeText(std::uint64_t size);
 // Texts compare byte for byte; empty texts are texts like any other.
 std::size_t repeatedDigests(TextList& digests);
 
-// The size of the file at a path, for the size texts (the window passes fileSize64).
+// The size of the file at a path, for the size texts. Without one, the size
+// each row's file had when it was opened and digested (what the window shows:
+// a link's own directory entry may give another size than the file it leads to).
 using FileSizeOf = std::function<std::uint64_t(const std::string& path)>;
 
 // The duplicates table for the listed-files table after hashing run `run`.

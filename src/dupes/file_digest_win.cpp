@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure_report.h"
+#include "common/text936.h"
 #include "dupes/digest_object.h"
 #include "main/paths_win.h"
 
@@ -19,8 +20,10 @@ namespace {
 class FileHandle {
 public:
     explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
+    ~FileHandle() { reset(INVALID_HANDLE_VALUE); }
+    void reset(HANDLE h) {
         if (valid()) CloseHandle(h_);
+        h_ = h;
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -39,10 +42,11 @@ HANDLE openForReading(const std::string& path, DWORD flags) {
                        nullptr);
 }
 
-// The stamp with the file index alone, from queries that read only the open
-// file: under Wine asking for the volume serial number goes to another process
-// and costs milliseconds, more than reading a small file.
-bool quickStampOf(HANDLE file, FileStamp& stamp) {
+// The stamp from queries that read only the open file, and the volume from
+// `volumes` (the file's identity stays unknown without it): under Wine asking
+// for the volume serial number of each file goes to another process and costs
+// milliseconds, more than reading a small file.
+bool quickStampOf(HANDLE file, FileStamp& stamp, VolumeSerials* volumes, const std::string& path) {
     FILE_STANDARD_INFO standard;
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) ||
@@ -51,6 +55,8 @@ bool quickStampOf(HANDLE file, FileStamp& stamp) {
         return false;
     stamp.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
     stamp.lastWrite = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+    stamp.id = FileIdentity();
+    if (volumes == nullptr) return true;
     // The file index as GetFileInformationByHandle gives it (FileInternalInformation).
     using QueryFile = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
     static const auto query = reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
@@ -61,12 +67,48 @@ bool quickStampOf(HANDLE file, FileStamp& stamp) {
     } io = {};
     LARGE_INTEGER index = {};
     constexpr int kFileInternalInformation = 6;
-    stamp.id = FileIdentity();
-    if (query && query(file, &io, &index, sizeof(index), kFileInternalInformation) == 0) {
+    if (query && query(file, &io, &index, sizeof(index), kFileInternalInformation) == 0 &&
+        index.QuadPart != 0 && volumes->of(path, file, stamp.id.volume)) {
         stamp.id.index = static_cast<std::uint64_t>(index.QuadPart);
-        stamp.id.known = stamp.id.index != 0;
+        stamp.id.known = true;
     }
     return true;
+}
+
+// The final path of an open file ("\\?\C:\..." or "\\?\UNC\..."); empty when
+// there is none.
+std::wstring finalPathOf(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::wstring();
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.assign(n + 1, L'\0');
+    }
+    return std::wstring();
+}
+
+// The root of the volume holding `folder` (a final path without its last
+// name), as GetVolumePathNameW finds it: a drive, a share, or a folder on
+// which another volume is mounted.
+std::wstring volumeRootOf(const std::wstring& folder) {
+    // The plain form where it is short enough: "C:\..." or "\\server\share\...".
+    std::wstring asked = folder;
+    if (folder.size() < MAX_PATH && folder.compare(0, 4, L"\\\\?\\") == 0) {
+        if (folder.compare(4, 4, L"UNC\\") == 0)
+            asked = L"\\" + folder.substr(7);
+        else if (folder.size() > 5 && folder[5] == L':')
+            asked = folder.substr(4);
+    }
+    std::wstring root(asked.size() + 2, L'\0');
+    if (!GetVolumePathNameW(asked.c_str(), &root[0], static_cast<DWORD>(root.size())))
+        return std::wstring();
+    root.resize(wcslen(root.c_str()));
+    return root;
 }
 
 // The whole stamp, volume serial number included.
@@ -79,7 +121,6 @@ bool stampOf(HANDLE file, FileStamp& stamp) {
                       info.ftLastWriteTime.dwLowDateTime;
     stamp.id.index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
     stamp.id.volume = info.dwVolumeSerialNumber;
-    stamp.id.volumeKnown = true;
     // A file system without file indexes gives 0: the file cannot be told
     // from another one by its identity.
     stamp.id.known = stamp.id.index != 0;
@@ -108,13 +149,73 @@ DWORD readFull(HANDLE file, char* buffer, DWORD want) {
 
 }  // namespace
 
+VolumeSerials::VolumeSerials() { InitializeSRWLock(&lock_); }
+
+// The serial number of the volume holding the folder a final path ends in.
+VolumeSerials::Serial VolumeSerials::ofFinalFolder(const std::wstring& finalPath) {
+    Serial found;
+    const std::size_t slash = finalPath.rfind(L'\\');
+    if (slash == std::wstring::npos) return found;
+    const std::wstring folder = finalPath.substr(0, slash + 1);
+    auto root = rootOfFolder_.find(folder);
+    if (root == rootOfFolder_.end())
+        root = rootOfFolder_.emplace(folder, volumeRootOf(folder)).first;
+    if (root->second.empty()) return found;
+    auto known = serialOfRoot_.find(root->second);
+    if (known == serialOfRoot_.end()) {
+        DWORD number = 0;
+        found.found = GetVolumeInformationW(root->second.c_str(), nullptr, 0, &number, nullptr,
+                                            nullptr, nullptr, 0) != FALSE;
+        found.serial = number;
+        ++rootsAsked_;
+        known = serialOfRoot_.emplace(root->second, found).first;
+    }
+    return known->second;
+}
+
+bool VolumeSerials::of(const std::string& path, HANDLE file, std::uint32_t& serial) {
+    // The listed folder: the path up to its last separator (a trail byte that
+    // looks like one is none).
+    std::size_t end = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); i += charLengthAt(path, i)) {
+        if (path[i] == '\\' || path[i] == '/') end = i + 1;
+    }
+    AcquireSRWLockExclusive(&lock_);
+    Serial found;
+    auto folder = end == std::string::npos ? serialOfFolder_.end()
+                                           : serialOfFolder_.find(path.substr(0, end));
+    if (folder != serialOfFolder_.end()) {
+        found = folder->second;
+    } else {
+        FileHandle opened(INVALID_HANDLE_VALUE);
+        if (end != std::string::npos) {
+            const std::wstring wide = toWide936(path.substr(0, end));
+            opened.reset(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        }
+        if (opened.valid()) {
+            ++foldersOpened_;
+            std::wstring final = finalPathOf(opened.get());
+            if (!final.empty() && final.back() != L'\\') final += L'\\';
+            found = ofFinalFolder(final);
+            serialOfFolder_.emplace(path.substr(0, end), found);
+        } else {
+            found = ofFinalFolder(finalPathOf(file));  // this file alone
+        }
+    }
+    ReleaseSRWLockExclusive(&lock_);
+    serial = found.serial;
+    return found.found;
+}
+
 DigestOutcome digestFile(const std::string& path, const DigestProgress& progress,
-                         const std::atomic<bool>* stop) {
+                         const std::atomic<bool>* stop, VolumeSerials* volumes) {
     DigestOutcome outcome;
     FileHandle file(openForReading(path, FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.valid()) return outcome;
     FileStamp stamp;
-    if (!quickStampOf(file.get(), stamp)) return outcome;
+    if (!quickStampOf(file.get(), stamp, volumes, path)) return outcome;
     const std::uint64_t expected = stamp.size;
     outcome.stamp = stamp;
 
@@ -148,12 +249,14 @@ DigestOutcome digestFile(const std::string& path, const DigestProgress& progress
 }
 
 FileProbe probeFile(const std::string& path,
-                    const std::function<bool(std::uint64_t size)>& readFirstBlockOf) {
+                    const std::function<bool(std::uint64_t size)>& readFirstBlockOf,
+                    VolumeSerials* volumes) {
     FileProbe probe;
     FileHandle file(openForReading(path, 0));
-    if (!file.valid() || !quickStampOf(file.get(), probe.stamp)) return probe;
+    if (!file.valid() || !quickStampOf(file.get(), probe.stamp, volumes, path)) return probe;
     probe.opened = true;
     if (!readFirstBlockOf || !readFirstBlockOf(probe.stamp.size)) return probe;
+    probe.blockWanted = true;
     char* buffer = chunkBuffer();
     if (buffer == nullptr) return probe;
     const DWORD want = static_cast<DWORD>(
@@ -162,16 +265,6 @@ FileProbe probeFile(const std::string& path,
     probe.blockRead = true;
     probe.blockDigest = DigestObject::digestOf(std::string_view(buffer, want));
     return probe;
-}
-
-std::int64_t entrySize(const std::string& path) {
-    const std::wstring wide = toWide936(path);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return -1;
-    return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 |
-                                     data.nFileSizeLow);
 }
 
 bool readStamp(const std::string& path, FileStamp& stamp) {
@@ -184,7 +277,8 @@ Comparison compareFiles(const std::string& a, const std::string& b,
     FileHandle fa(openForReading(a, FILE_FLAG_SEQUENTIAL_SCAN));
     FileHandle fb(openForReading(b, FILE_FLAG_SEQUENTIAL_SCAN));
     FileStamp sa, sb;
-    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa) || !quickStampOf(fb.get(), sb))
+    if (!fa.valid() || !fb.valid() || !quickStampOf(fa.get(), sa, nullptr, a) ||
+        !quickStampOf(fb.get(), sb, nullptr, b))
         return Comparison::kUnreadable;
     if (sa.size != sb.size) return Comparison::kDifferent;
     constexpr DWORD kPiece = 1 << 20;

@@ -5,9 +5,12 @@
 // trimming the working set. Paths are code-page-936 byte strings.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,52 @@ namespace qv {
 // Called after each read with the progress bar's position (0 to 100).
 using DigestProgress = std::function<void(int percent)>;
 
+// The serial numbers of the volumes that the files of one run lie on, each
+// asked of the system once per volume root: asking with every file
+// (GetFileInformationByHandle) costs milliseconds per file under Wine, and
+// even asking for the final path of every file costs a request to the Wine
+// server. A file counts on the volume of the folder it is listed in, that
+// folder as its own handle reaches it (links to folders and volumes mounted on
+// folders followed): each listed folder is opened once, its final path gives
+// the volume root, and each root's serial number is asked once. So a file
+// reached through a link to its folder counts where the link leads; a file
+// that is itself a link to a file on another volume counts on its folder's
+// volume, and the deletion, which reads each file's whole identity again,
+// spares it as changed. For one run; several threads may ask.
+class VolumeSerials {
+  public:
+    VolumeSerials();
+    VolumeSerials(const VolumeSerials&) = delete;
+    VolumeSerials& operator=(const VolumeSerials&) = delete;
+
+    // The serial number of the volume of the file listed at `path` and open as
+    // `file` (whose own final path decides when the folder cannot be opened);
+    // false when it cannot be found.
+    bool of(const std::string& path, HANDLE file, std::uint32_t& serial);
+    // How many listed folders were opened, and how often the system was
+    // asked for a serial number (once per volume root); read after the run.
+    int foldersOpened() const { return foldersOpened_; }
+    int rootsAsked() const { return rootsAsked_; }
+
+  private:
+    struct Serial {
+        bool found = false;
+        std::uint32_t serial = 0;
+    };
+    Serial ofFinalFolder(const std::wstring& finalPath);
+
+    SRWLOCK lock_;
+    std::map<std::string, Serial> serialOfFolder_;       // listed folder -> its volume
+    std::map<std::wstring, std::wstring> rootOfFolder_;  // folder of a final path -> its root
+    std::map<std::wstring, Serial> serialOfRoot_;
+    int foldersOpened_ = 0;
+    int rootsAsked_ = 0;
+};
+
 // Digests the file at `path`. Opens it for reading with writers shut out
-// (other readers may keep it open), takes its stamp (file index without the
-// volume, see FileIdentity) and 64-bit size from the open file, reads it in
+// (other readers may keep it open), takes its stamp and 64-bit size from the
+// open file (the identity is known only when `volumes` is given to find the
+// file's volume, see FileIdentity), reads it in
 // chunks of at most kDigestChunkSize bytes and feeds each chunk to a digest
 // object. The outcome is ok only when exactly that many
 // bytes were read; a file that cannot be opened (missing, a directory, held
@@ -31,27 +77,25 @@ using DigestProgress = std::function<void(int percent)>;
 // chunk takes one read. When `stop` is given and becomes true, the reads end
 // early and the outcome is not ok.
 DigestOutcome digestFile(const std::string& path, const DigestProgress& progress = nullptr,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr, VolumeSerials* volumes = nullptr);
 
 // How much of a file tells same-size files apart before they are read whole.
 constexpr std::uint32_t kFirstBlockSize = 65536;
 
-// A file opened as digestFile opens it and its stamp taken; when
-// `readFirstBlockOf` says so for the file's size, its first block (up to
-// kFirstBlockSize bytes) is read and digested.
+// A file opened as digestFile opens it and its stamp taken (with its volume
+// when `volumes` is given); when `readFirstBlockOf` says so for the size of the
+// open file, its first block (up to kFirstBlockSize bytes) is read and digested.
 struct FileProbe {
     bool opened = false;      // the file could be opened and its stamp read
     FileStamp stamp;
+    bool blockWanted = false;  // readFirstBlockOf asked for the first block
     bool blockRead = false;   // the first block was read in full
     std::string blockDigest;  // its digest text; for a file no larger than one
                               // block this is the digest of the whole file
 };
 FileProbe probeFile(const std::string& path,
-                    const std::function<bool(std::uint64_t size)>& readFirstBlockOf);
-
-// The size of a file from its directory entry, without opening it; -1 when
-// there is none.
-std::int64_t entrySize(const std::string& path);
+                    const std::function<bool(std::uint64_t size)>& readFirstBlockOf,
+                    VolumeSerials* volumes = nullptr);
 
 // The whole stamp of the file at `path` (GetFileInformationByHandle: volume
 // serial number and file index), read through a handle opened for reading;

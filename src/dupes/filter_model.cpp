@@ -27,13 +27,11 @@ int progressPercent(std::uint64_t done, std::uint64_t expected) {
 }
 
 bool operator==(const FileIdentity& a, const FileIdentity& b) {
-    return a.known == b.known && a.index == b.index &&
-           (!(a.volumeKnown && b.volumeKnown) || a.volume == b.volume);
+    return a.known == b.known && a.volume == b.volume && a.index == b.index;
 }
 
 bool differentFiles(const FileIdentity& a, const FileIdentity& b) {
-    return a.known && b.known &&
-           (a.index != b.index || (a.volumeKnown && b.volumeKnown && a.volume != b.volume));
+    return a.known && b.known && (a.volume != b.volume || a.index != b.index);
 }
 
 bool sameStamp(const FileStamp& a, const FileStamp& b) {

@@ -24,18 +24,17 @@ extern const char kGroupingEndMessage[];
 
 // What makes a file one file on disk, whatever path reaches it: the serial
 // number of its volume and its file index there. Aliases of one file (links
-// to its folder, hard links, short names, other spellings of its path) share
-// it. Unknown when the file system gives no index. The volume may be left
-// unknown (asking for it costs milliseconds per file under Wine): two files
-// with different indexes are different files on any volume, and files with
-// equal indexes count as one file unless both volumes are known and differ.
+// to it or to its folder, hard links, short names, other spellings of its
+// path) share it. Indexes alone say nothing across volumes: two drives filled
+// in the same order give their first files the same small indexes, and a
+// drive and its backup are what a search for copies often covers. Unknown when
+// the file system gives no index or the volume could not be found.
 struct FileIdentity {
     bool known = false;
     std::uint32_t volume = 0;
     std::uint64_t index = 0;
-    bool volumeKnown = false;
 };
-// Could be one file: equal indexes, and equal volumes where both are known.
+// One file: the same volume and the same index (and both known, or both not).
 bool operator==(const FileIdentity& a, const FileIdentity& b);
 inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
 // True when both identities are known and prove two different files.

@@ -362,7 +362,7 @@ void FilterWindow::finishRun(std::uint32_t run) {
     UpdateWindow(hwnd_);
     timedMessageBox(kHashRunEndMessage, 0, kProgramTitle);
     if (destroyed_ || run != run_.number()) return;
-    duplicates_ = groupDuplicates(listed_, run, &fileSize64);
+    duplicates_ = groupDuplicates(listed_, run, nullptr);
     showDuplicateRows();
     setColumnTitle(kId超级列表框2, duplicatesTitle(duplicates_.size()));
     timedMessageBox(kGroupingEndMessage, 0, kProgramTitle);

@@ -65,8 +65,9 @@ std::shared_ptr<HashingRun> HashingRun::start(WorkerPool& pool, std::vector<std:
                                               UINT endMessage, WPARAM tag) {
     auto run =
         std::make_shared<HashingRun>(pool, std::move(paths), options, notify, endMessage, tag);
-    Step first = kSizes;
-    run->entrySizes_.assign(run->paths_.size(), -1);
+    Step first = kProbe;
+    run->probes_.resize(run->paths_.size());
+    run->pending_.assign(run->paths_.size(), 0);
     if (!run->shortcuts_) {
         run->whole_.resize(run->paths_.size());
         for (std::size_t i = 0; i < run->whole_.size(); ++i) run->whole_[i] = i;
@@ -96,48 +97,35 @@ std::shared_ptr<HashingRun> HashingRun::start(WorkerPool& pool, std::vector<std:
 // One packet's share of a step: rows taken one at a time from the step's
 // common index until none is left.
 void HashingRun::work(Step step, int slot) {
-    const std::size_t count = step == kWhole ? whole_.size() : paths_.size();
+    const std::size_t count = step == kWhole    ? whole_.size()
+                              : step == kBlocks ? blocks_.size()
+                                                : paths_.size();
     for (;;) {
         if (stop_.load(std::memory_order_relaxed)) break;
         const std::size_t i = next_.fetch_add(1);
         if (i >= count) break;
         switch (step) {
-            case kSizes:
-                entrySizes_[i] = entrySize(paths_[i]);
-                break;
             case kProbe: {
-                const auto sharedSize = [this](std::uint64_t size) {
-                    const auto it = sizeCount_.find(static_cast<std::int64_t>(size));
-                    return it != sizeCount_.end() && it->second >= 2;
+                // One packet: the sizes are counted as the files are met, and
+                // a file whose size was met before is read now.
+                const auto metBefore = [this](std::uint64_t size) {
+                    return ++sizeCount_[size] >= 2;
                 };
-                const FileProbe probe = probeFile(paths_[i], sharedSize);
-                DigestOutcome outcome;
-                outcome.stamp = probe.stamp;
-                if (!probe.opened) {
-                    publish(i, std::move(outcome));  // cannot be read: "判定错误"
-                } else if (!sharedSize(probe.stamp.size)) {
-                    outcome.ok = true;  // no other file of its size: no duplicate
-                    publish(i, std::move(outcome));
-                } else if (!probe.blockRead) {
-                    publish(i, std::move(outcome));  // its first block could not be read
-                } else if (probe.stamp.size <= kFirstBlockSize) {
-                    outcome.ok = true;  // read whole: the block's digest is the file's
-                    outcome.size = probe.stamp.size;
-                    outcome.digest = probe.blockDigest;
-                    publish(i, std::move(outcome));
-                } else {
-                    pendingStamp_[i] = probe.stamp;
-                    pendingBlock_[i] = probe.blockDigest;
-                }
+                probed(i, probeFile(paths_[i], metBefore, &volumes_));
                 break;
             }
+            case kBlocks:
+                probed(blocks_[i],
+                       probeFile(
+                           paths_[blocks_[i]], [](std::uint64_t) { return true; }, &volumes_));
+                break;
             case kWhole: {
                 const std::size_t row = whole_[i];
                 busyPercent_[slot].store(0);
                 busyRow_[slot].store(row);
                 DigestOutcome outcome = digestFile(
                     paths_[row], [this, slot](int percent) { busyPercent_[slot].store(percent); },
-                    &stop_);
+                    &stop_, &volumes_);
                 busyRow_[slot].store(kIdle);
                 publish(row, std::move(outcome));
                 break;
@@ -149,21 +137,48 @@ void HashingRun::work(Step step, int slot) {
     stepDone(step);
 }
 
+// A row's file as steps 1 and 2 saw it: decided when it cannot be read or its
+// first block is its whole content, else kept for what follows.
+void HashingRun::probed(std::size_t row, FileProbe probe) {
+    DigestOutcome outcome;
+    outcome.stamp = probe.stamp;
+    if (!probe.opened || (probe.blockWanted && !probe.blockRead)) {
+        publish(row, std::move(outcome));  // cannot be read: "判定错误"
+    } else if (probe.blockRead && probe.stamp.size <= kFirstBlockSize) {
+        outcome.ok = true;  // read whole: the block's digest is the file's
+        outcome.size = probe.stamp.size;
+        outcome.digest = probe.blockDigest;
+        publish(row, std::move(outcome));
+    } else {
+        probes_[row] = std::move(probe);
+        pending_[row] = 1;
+    }
+}
+
 void HashingRun::stepDone(Step step) {
     if (remaining_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     // Every packet of the step is done: this thread starts the next step.
     if (stop_.load()) return;
     switch (step) {
-        case kSizes: {
-            for (std::int64_t size : entrySizes_) {
-                if (size >= 0) ++sizeCount_[size];
-            }
-            pendingStamp_.resize(paths_.size());
-            pendingBlock_.resize(paths_.size());
-            launch(kProbe);
-            break;
-        }
         case kProbe:
+            // Every size is counted: a file of a size met once has no
+            // duplicate; the first file of a shared size still needs its block.
+            for (std::size_t row = 0; row < paths_.size(); ++row) {
+                if (!pending_[row]) continue;
+                if (sizeCount_[probes_[row].stamp.size] < 2) {
+                    pending_[row] = 0;
+                    DigestOutcome outcome;
+                    outcome.ok = true;
+                    outcome.stamp = probes_[row].stamp;
+                    publish(row, std::move(outcome));
+                } else if (!probes_[row].blockRead) {
+                    pending_[row] = 0;
+                    blocks_.push_back(row);
+                }
+            }
+            launch(kBlocks);
+            break;
+        case kBlocks:
             planWhole();
             launch(kWhole);
             break;
@@ -182,22 +197,24 @@ void HashingRun::planWhole() {
     std::map<std::pair<std::uint64_t, std::string>,
              std::set<std::tuple<bool, std::uint32_t, std::uint64_t, std::size_t>>>
         files;
+    const auto keyOf = [this](std::size_t row) {
+        return std::make_pair(probes_[row].stamp.size, probes_[row].blockDigest);
+    };
     for (std::size_t row = 0; row < paths_.size(); ++row) {
-        if (pendingBlock_[row].empty()) continue;
-        const FileIdentity& id = pendingStamp_[row].id;
+        if (!pending_[row]) continue;
+        const FileIdentity& id = probes_[row].stamp.id;
         // A file of unknown identity counts as a file of its own.
-        files[{pendingStamp_[row].size, pendingBlock_[row]}].insert(
-            {id.known, id.volume, id.index, id.known ? 0 : row});
+        files[keyOf(row)].insert({id.known, id.volume, id.index, id.known ? 0 : row});
     }
     for (std::size_t row = 0; row < paths_.size(); ++row) {
-        if (pendingBlock_[row].empty()) continue;
-        if (files[{pendingStamp_[row].size, pendingBlock_[row]}].size() >= 2) {
+        if (!pending_[row]) continue;
+        if (files[keyOf(row)].size() >= 2) {
             whole_.push_back(row);
             continue;
         }
         DigestOutcome outcome;
         outcome.ok = true;
-        outcome.stamp = pendingStamp_[row];
+        outcome.stamp = probes_[row].stamp;
         publish(row, std::move(outcome));
     }
 }

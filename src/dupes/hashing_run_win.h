@@ -4,14 +4,18 @@
 // window: each decided row is published into a list that the window reads
 // at its own pace (hashingJob is the pool's job procedure). What is read is
 // only what can decide:
-//   1. the size of every listed file, from its directory entry;
-//   2. every file is opened (so that an unreadable file still fails) and its
-//      stamp taken; a file whose size no other listed file has cannot have a
-//      duplicate and is decided without reading it; a file that shares its
-//      size has its first block digested, which for a file of at most one
+//   1. every file is opened (so that an unreadable file still fails) and its
+//      stamp taken from the open file: size, index and volume. The size is the
+//      one the digest reads, also for a link, whose own directory entry may say
+//      another (0 on Windows). A file whose size another file met before it has
+//      has its first block digested at once, which for a file of at most one
 //      block is its whole digest;
+//   2. a file whose size no other listed file has cannot have a duplicate and
+//      is decided without reading it; the first file of each shared size has
+//      its first block digested now;
 //   3. only the files that still share size and first-block digest with
-//      another file on disk are digested whole.
+//      another file on disk (volume and index, see FileIdentity) are digested
+//      whole.
 // The whole digests run on as many workers as the run was given (one per
 // packet posted), the steps before them on one; the worker that finishes a
 // step last starts the next. Without
@@ -29,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dupes/file_digest_win.h"
 #include "dupes/filter_model.h"
 
 namespace qv {
@@ -75,13 +80,14 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     HashingRun& operator=(const HashingRun&) = delete;
 
   private:
-    enum Step : int { kSizes, kProbe, kWhole, kDone };
+    enum Step : int { kProbe, kBlocks, kWhole, kDone };
     friend void hashingJob(std::uint32_t, std::uintptr_t);
 
     void work(Step step, int slot);
     void stepDone(Step step);
     void launch(Step step);
     int packetsFor(Step step) const;
+    void probed(std::size_t row, FileProbe probe);
     void publish(std::size_t row, DigestOutcome outcome);
     void planWhole();
 
@@ -98,12 +104,12 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     std::atomic<std::size_t> next_{0};  // next index of the current step
     std::atomic<int> remaining_{0};     // packets of the current step not yet done
 
-    std::vector<std::int64_t> entrySizes_;                     // step 1
-    std::unordered_map<std::int64_t, std::size_t> sizeCount_;  // after step 1
-    std::vector<std::size_t> pending_;                         // rows left after step 2
-    std::vector<FileStamp> pendingStamp_;                      // per row, step 2
-    std::vector<std::string> pendingBlock_;                    // per row, step 2
-    std::vector<std::size_t> whole_;                           // rows of step 3
+    VolumeSerials volumes_;
+    std::unordered_map<std::uint64_t, std::size_t> sizeCount_;  // step 1: files met per size
+    std::vector<FileProbe> probes_;                             // per row, steps 1 and 2
+    std::vector<char> pending_;        // per row: not yet decided after steps 1 and 2
+    std::vector<std::size_t> blocks_;  // rows of step 2
+    std::vector<std::size_t> whole_;   // rows of step 3
 
     // Published rows: the outcome in its row's slot, then the row (+1) in the
     // next free place of the order; the window reads the order up to the first gap.

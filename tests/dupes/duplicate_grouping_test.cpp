@@ -186,6 +186,60 @@ TEST(GroupDuplicates, OnePathListedTwiceIsOneFile) {
     }
 }
 
+// A file on disk is its volume and its index. Equal indexes on two volumes
+// are two files (two drives filled in the same order give their first files
+// the same small indexes), and such a file hides no copy on the other volume;
+// two names of one file on one volume are one file; files of unknown identity
+// are files of their own.
+TEST(GroupDuplicates, AFileIsItsVolumeAndItsIndex) {
+    const auto onDisk = [](const std::string& path, char letter, qv::FileIdentity id) {
+        ListedRow row = digested(path, letter);
+        row.stamp.id = id;
+        return row;
+    };
+    const qv::FileIdentity unknown;
+    struct Case {
+        const char* what;
+        ListedTable rows;
+        TextList grouped;
+    };
+    const Case cases[] = {
+        {"a copy on another volume under the same index",
+         {onDisk("D:\\a", 'X', {true, 1, 5}), onDisk("E:\\a", 'X', {true, 2, 5})},
+         {"D:\\a", "E:\\a"}},
+        {"another file of the same index hides no copy",
+         {onDisk("E:\\other", 'Y', {true, 2, 5}), onDisk("D:\\a", 'X', {true, 1, 5}),
+          onDisk("E:\\copy", 'X', {true, 2, 9})},
+         {"D:\\a", "E:\\copy"}},
+        {"a drive and its backup filled in the same order",
+         {onDisk("D:\\1", 'A', {true, 1, 30}), onDisk("D:\\2", 'B', {true, 1, 31}),
+          onDisk("E:\\1", 'A', {true, 2, 30}), onDisk("E:\\2", 'B', {true, 2, 31})},
+         {"D:\\1", "E:\\1", "D:\\2", "E:\\2"}},
+        {"two names of one file on one volume",
+         {onDisk("D:\\a", 'X', {true, 1, 5}), onDisk("D:\\hard link", 'X', {true, 1, 5})},
+         {}},
+        {"unknown identities",
+         {onDisk("D:\\a", 'X', unknown), onDisk("D:\\b", 'X', unknown)},
+         {"D:\\a", "D:\\b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathsOf(qv::groupDuplicates(c.rows, kRun, nullptr)), c.grouped) << c.what;
+    }
+}
+
+// Without a size function the size texts are the sizes the files had when
+// they were opened and digested: a link's own directory entry plays no part.
+TEST(GroupDuplicates, SizeTextsAreTheSizesOfTheFilesAsDigested) {
+    ListedTable rows = listedWith("AAB");
+    rows.push_back(digested("D:\\link", 'B'));
+    const std::uint64_t sizes[] = {1536, 1536, 5368709120, 5368709120};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].stamp.size = sizes[i];
+    const DuplicateTable t = qv::groupDuplicates(rows, kRun, nullptr);
+    ASSERT_EQ(pathsOf(t), (TextList{"D:\\p1", "D:\\p2", "D:\\p3", "D:\\link"}));
+    EXPECT_EQ(t[0].sizeText, "1.5KB");
+    EXPECT_EQ(t[3].sizeText, "5GB");
+}
+
 TEST(GroupDuplicates, LargeTableStaysInOrder) {
     // 100,000 rows, every 1,000th digest repeated at the far end of the table.
     ListedTable rows;

@@ -1,6 +1,6 @@
 // Digesting real files under Wine: sizes around the 5 MiB read, files that
-// cannot be opened, a file beyond 2 GiB, file sizes, and a whole hashing run
-// with its grouping over a folder of files.
+// cannot be opened, a file beyond 2 GiB, file sizes, a whole hashing run
+// with its grouping over a folder of files, and the volumes of a run's files.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -281,4 +281,40 @@ TEST(ReadStamp, OneIdentityPerFileOnDisk) {
     qv::FileStamp missing;
     EXPECT_FALSE(qv::readStamp(dir / "missing.bin", missing));
     EXPECT_FALSE(qv::readStamp(dir.path(), missing));  // a folder is no file
+}
+
+// The volume of every file of a run is asked of the system once per volume
+// root, not once per file: each listed folder is opened once, files in several
+// folders of one volume cost one question, and their identities are those the deletion reads back
+// through GetFileInformationByHandle (volume serial number and index). Without the run's volumes a
+// digest leaves the identity unknown.
+TEST(VolumeSerials, OneQuestionPerVolumeRootAndTheIdentitiesOfTheFiles) {
+    TempDir dir;
+    qv::VolumeSerials volumes;
+    std::vector<qv::FileStamp> stamps;
+    for (const char* folder : {"a", "b", "b\\c"}) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = dir / (std::string(folder) + "\\f" + std::to_string(i));
+            ASSERT_TRUE(writeFile(path, std::string(100 + i, 'x')));
+            const DigestOutcome outcome = qv::digestFile(path, nullptr, nullptr, &volumes);
+            ASSERT_TRUE(outcome.ok) << path;
+            qv::FileStamp read;
+            ASSERT_TRUE(qv::readStamp(path, read)) << path;
+            EXPECT_TRUE(outcome.stamp.id.known) << path;
+            EXPECT_TRUE(qv::sameStamp(outcome.stamp, read)) << path;
+            stamps.push_back(outcome.stamp);
+        }
+    }
+    ASSERT_TRUE(CreateHardLinkA((dir / "hard").c_str(), (dir / "a\\f0").c_str(), nullptr));
+    const qv::FileProbe probe = qv::probeFile(
+        dir / "hard", [](std::uint64_t) { return false; }, &volumes);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_TRUE(probe.stamp.id == stamps[0].id);  // one file under two names
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        EXPECT_TRUE(qv::differentFiles(stamps[0].id, stamps[i].id)) << i;
+        EXPECT_EQ(stamps[i].id.volume, stamps[0].id.volume) << i;
+    }
+    EXPECT_EQ(volumes.foldersOpened(), 4);  // a, b, b\\c and the folder of the hard link
+    EXPECT_EQ(volumes.rootsAsked(), 1);
+    EXPECT_FALSE(qv::digestFile(dir / "a\\f0").stamp.id.known);
 }

@@ -182,17 +182,16 @@ TEST(HashRun, RowsDecidedInAnyOrderCountOnce) {
 }
 
 TEST(FileStamp, IdentitiesTellFilesApartOnlyWhenKnown) {
-    const qv::FileIdentity a{true, 1, 10, true}, b{true, 1, 11, true},
-        otherVolume{true, 2, 10, true}, noVolume{true, 0, 10, false}, unknown{false, 0, 0, false};
+    const qv::FileIdentity a{true, 1, 10}, b{true, 1, 11}, otherVolume{true, 2, 10}, unknown;
     EXPECT_FALSE(qv::differentFiles(a, a));
     EXPECT_TRUE(qv::differentFiles(a, b));
-    EXPECT_TRUE(qv::differentFiles(a, otherVolume));
-    EXPECT_FALSE(qv::differentFiles(a, noVolume));  // the same index: maybe one file
-    EXPECT_TRUE(qv::differentFiles(b, noVolume));   // other indexes: other files anywhere
-    EXPECT_FALSE(qv::differentFiles(a, unknown));   // not proven different
+    EXPECT_TRUE(qv::differentFiles(a, otherVolume));  // the same index on another volume
+    EXPECT_FALSE(qv::differentFiles(a, unknown));     // not proven different
     EXPECT_FALSE(qv::differentFiles(unknown, unknown));
-    EXPECT_TRUE(a == noVolume);
+    EXPECT_TRUE(a == a);
     EXPECT_FALSE(a == otherVolume);
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a == unknown);
     qv::FileStamp s{a, 5, 100};
     qv::FileStamp touched = s;
     touched.lastWrite = 101;

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dupes/deletion_plan.h"
+#include "dupes/file_digest_win.h"
 #include "dupes/filter_model.h"
 #include "dupes/filter_window_win.h"
 #include "dupes/hashing_run_win.h"
@@ -208,6 +212,97 @@ std::wstring unixPath(const std::string& path) {
     for (std::size_t i = 2; i < path.size(); ++i) out.push_back(path[i] == '\\' ? L'/' : path[i]);
     return out;
 }
+
+// A drive letter of the test's Wine prefix mapped to a folder the way winecfg
+// maps one, through Wine's mount manager, and unmapped again at the end. The
+// folder is the root of the drive's volume: its serial number is what the
+// file ".windows-serial" there says (hexadecimal). Wine only.
+class MappedDrive {
+  public:
+    // Maps the highest free letter below Z to `folder` (a folder of this file
+    // system, any drive) with the given serial number; false when it cannot.
+    bool map(const std::string& folder, std::uint32_t serial) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%08X\n", static_cast<unsigned>(serial));
+        if (!writeFile(folder + "\\.windows-serial", hex)) return false;
+        using UnixName = char*(CDECL*)(LPCWSTR);
+        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName) return false;
+        const std::wstring wide = qv::toWide936(folder);
+        char* unix = unixName(wide.c_str());
+        if (!unix) return false;
+        const std::string mountPoint = unix;
+        HeapFree(GetProcessHeap(), 0, unix);
+        const DWORD used = GetLogicalDrives();
+        for (char c = 'Y'; c > 'D' && letter_ == 0; --c) {
+            if (!(used & (1u << (c - 'A'))) && define(c, mountPoint.c_str())) letter_ = c;
+        }
+        if (letter_ == 0) return false;
+        // The file system layer takes a new drive within a second: wait until
+        // the root and a file opened through it both tell the volume.
+        for (int i = 0; i < 500; ++i) {
+            DWORD found = 0;
+            HANDLE h = CreateFileA((root() + ".windows-serial").c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            BY_HANDLE_FILE_INFORMATION info = {};
+            const bool opened = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+            if (GetVolumeInformationA(root().c_str(), nullptr, 0, &found, nullptr, nullptr, nullptr,
+                                      0) &&
+                found == serial && opened && info.dwVolumeSerialNumber == serial)
+                return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    ~MappedDrive() {
+        if (letter_) define(letter_, nullptr);
+    }
+    // "X:\\"
+    std::string root() const { return std::string(1, letter_) + ":\\"; }
+
+  private:
+    // Wine's request to its mount manager (IOCTL_MOUNTMGR_DEFINE_UNIX_DRIVE):
+    // a letter with a Linux folder maps it, a letter alone unmaps it.
+    struct UnixDrive {
+        ULONG size;
+        ULONG type;
+        ULONG fsType;
+        DWORD serial;
+        ULONGLONG unixDevice;
+        WCHAR letter;
+        USHORT mountPointOffset;
+        USHORT deviceOffset;
+        USHORT labelOffset;
+    };
+    static bool define(char letter, const char* mountPoint) {
+        HANDLE manager =
+            CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (manager == INVALID_HANDLE_VALUE) return false;
+        std::vector<char> request(sizeof(UnixDrive) + (mountPoint ? strlen(mountPoint) + 1 : 0));
+        UnixDrive drive = {};
+        drive.size = static_cast<ULONG>(request.size());
+        drive.type = DRIVE_FIXED;
+        drive.letter = static_cast<WCHAR>(letter - 'A' + 'a');
+        if (mountPoint) {
+            drive.mountPointOffset = sizeof(UnixDrive);
+            memcpy(request.data() + sizeof(UnixDrive), mountPoint, strlen(mountPoint) + 1);
+        }
+        memcpy(request.data(), &drive, sizeof(drive));
+        const DWORD kDefineUnixDrive =
+            CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+        DWORD returned = 0;
+        const BOOL ok =
+            DeviceIoControl(manager, kDefineUnixDrive, request.data(),
+                            static_cast<DWORD>(request.size()), nullptr, 0, &returned, nullptr);
+        CloseHandle(manager);
+        return ok != FALSE;
+    }
+
+    char letter_ = 0;
+};
 
 // Files of the run tests, in list order: two groups of equal size next to each
 // other (a, c), a group of another size (b), a pair of empty files, a single
@@ -546,6 +641,98 @@ TEST_F(FilterWindowTest, PathsToOneFileAreOneRowOfTheGrouping) {
     EXPECT_TRUE(readFile(otherName) == content) << table[0];
     EXPECT_EQ(readFile(dir / "\xA3\xC1" "b.txt"), "full width");
     runUnix(L"/bin/rm", L"-f " + unixPath(dir / "link"));
+}
+
+// Copies on two volumes whose file indexes coincide (two drives filled in the
+// same order give their first files the same small indexes): two drives of
+// the Wine prefix, each its own volume with its own serial number, mapped to
+// two folders of one Linux file system, and each file under both of them by a
+// hard link, so that the two paths have one index. They are copies, small and
+// beyond the first block alike; the deletion takes the one and keeps the
+// other, as for any copies.
+TEST_F(FilterWindowTest, CopiesOnTwoVolumesWithTheSameFileIndexAreGrouped) {
+    TempDir dir;
+    ASSERT_TRUE(qvtest::makeDirs(dir / "one"));
+    ASSERT_TRUE(qvtest::makeDirs(dir / "two"));
+    MappedDrive one, two;
+    ASSERT_TRUE(one.map(dir / "one", 0x51A70001)) << "drive letters of the Wine prefix";
+    ASSERT_TRUE(two.map(dir / "two", 0x51A70002)) << "drive letters of the Wine prefix";
+    const std::string big = noise(100000, 21);  // beyond the first block
+    ASSERT_TRUE(writeFile(dir / "one\\small.txt", "small copies"));
+    ASSERT_TRUE(writeFile(dir / "one\\big.bin", big));
+    ASSERT_TRUE(writeFile(dir / "one\\alone.bin", noise(100000, 22)));
+    for (const char* name : {"small.txt", "big.bin"}) {
+        ASSERT_TRUE(CreateHardLinkA((dir / "two\\" + name).c_str(), (dir / "one\\" + name).c_str(),
+                                    nullptr));
+    }
+    // The volume tells the two paths apart, the index does not.
+    qv::FileStamp first, second;
+    ASSERT_TRUE(qv::readStamp(one.root() + "big.bin", first));
+    ASSERT_TRUE(qv::readStamp(two.root() + "big.bin", second));
+    EXPECT_EQ(first.id.index, second.id.index);
+    EXPECT_EQ(first.id.volume, 0x51A70001u);
+    EXPECT_EQ(second.id.volume, 0x51A70002u);
+
+    const TextList entries = {one.root() + "small.txt", one.root() + "big.bin",
+                              one.root() + "alone.bin", two.root() + "small.txt",
+                              two.root() + "big.bin"};
+    ASSERT_NE(openOn(entries), nullptr);
+    for (const qv::HashingOptions& options :
+         {qv::HashingOptions{true, 2}, qv::HashingOptions{false, 1}}) {
+        FilterWindow::setHashingOptions(options);
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(column(F::kId超级列表框2, 0),
+                  (TextList{one.root() + "small.txt", two.root() + "small.txt",
+                            one.root() + "big.bin", two.root() + "big.bin"}))
+            << options.readOnlyWhatDecides;
+        EXPECT_EQ(column(F::kId超级列表框2, 1), (TextList{"12Byte", "12Byte", "97.7KB", "97.7KB"}));
+    }
+    FilterWindow::setHashingOptions({});
+
+    clickFilter(F::kId按钮3);  // the copies on the second drive stay
+    ASSERT_EQ(column(F::kId超级列表框2, 0),
+              (TextList{one.root() + "small.txt", one.root() + "big.bin"}));
+    std::string report;
+    EXPECT_EQ(deleteListed(IDYES, &report), F::kDeleteQuestion);
+    EXPECT_EQ(report, "");
+    EXPECT_FALSE(qv::pathExists(one.root() + "big.bin"));
+    EXPECT_FALSE(qv::pathExists(one.root() + "small.txt"));
+    EXPECT_TRUE(readFile(two.root() + "big.bin") == big);
+    EXPECT_EQ(readFile(two.root() + "small.txt"), "small copies");
+}
+
+// A listed link to a file is the file it leads to: its size is the one the
+// digest reads (the size step opens the file, as the digest does, instead of
+// reading the link's own directory entry, which on Windows says 0), so the
+// link and a true copy of its target are compared and grouped; listed beside
+// its target it is one file with it, never its own copy.
+TEST_F(FilterWindowTest, ALinkToAFileIsTheFileItLeadsTo) {
+    TempDir dir;
+    const std::string content = noise(70000, 31);  // beyond the first block
+    ASSERT_TRUE(writeFile(dir / "real\\target.bin", content));
+    ASSERT_TRUE(writeFile(dir / "copy.bin", content));
+    ASSERT_TRUE(writeFile(dir / "small-target.txt", "small"));
+    ASSERT_TRUE(writeFile(dir / "small-copy.txt", "small"));
+    ASSERT_TRUE(runUnix(L"/bin/ln", L"-s real/target.bin " + unixPath(dir / "link.bin")));
+    ASSERT_TRUE(runUnix(L"/bin/ln", L"-s small-target.txt " + unixPath(dir / "small-link.txt")));
+    // Wine does not wait for a native program: wait for the links themselves.
+    const auto missing = [&](const char* name) {
+        return GetFileAttributesA((dir / name).c_str()) == INVALID_FILE_ATTRIBUTES;
+    };
+    for (int i = 0; i < 500 && (missing("link.bin") || missing("small-link.txt")); ++i) Sleep(10);
+    ASSERT_NE(GetFileAttributesA((dir / "link.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(GetFileAttributesA((dir / "small-link.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const TextList entries = {dir / "link.bin", dir / "copy.bin", dir / "real\\target.bin",
+                              dir / "small-link.txt", dir / "small-copy.txt"};
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(column(F::kId超级列表框2, 0),
+              (TextList{dir / "link.bin", dir / "copy.bin", dir / "small-link.txt",
+                        dir / "small-copy.txt"}));
+    EXPECT_EQ(column(F::kId超级列表框2, 1), (TextList{"68.4KB", "68.4KB", "5Byte", "5Byte"}));
+    runUnix(L"/bin/rm",
+            L"-f " + unixPath(dir / "link.bin") + L" " + unixPath(dir / "small-link.txt"));
 }
 
 // Taking every copy of a group out of the keep side deletes them all only
