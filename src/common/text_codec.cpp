@@ -19,12 +19,15 @@ constexpr uint32_t kSupplementaryLastNumber = kSupplementaryFirstNumber + 0xFFFF
 bool isFourByteDigit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
 bool isLead(unsigned char b) { return b >= kFirstLead && b <= kLastLead; }
 
-// Code page 936's spelling of every BMP code point: lead * 256 + trail, or the
-// single byte 0x80 or 0xFF; 0 where code page 936 has none. Made once from the
-// generated table.
+// How every BMP code point is spelled: code page 936's lead * 256 + trail, or
+// its single byte 0x80 or 0xFF; k + 1 for the character of kFourByteSwaps[k];
+// 0 for GB18030's four-byte code (there are 80 swaps, so k + 1 stays below
+// 0x80). Made once from the generated table.
 const std::vector<uint16_t>& spellings() {
     static const std::vector<uint16_t> table = [] {
         std::vector<uint16_t> t(0x10000, 0);
+        for (size_t k = 0; k < kFourByteSwapCount; ++k)
+            t[kFourByteSwaps[k].character] = static_cast<uint16_t>(k + 1);
         t[kByte80] = 0x80;
         t[kByteFF] = 0xFF;
         for (unsigned i = 0; i < kLeadCount * kRowLength; ++i) {
@@ -79,7 +82,8 @@ DecodedChar fourByteChar(std::string_view text, size_t i) {
         return {0x10000 + (number - kSupplementaryFirstNumber), 4};
     if (number >= kBmpFourByteCount) return none;
     const char16_t c = bmpOfNumber(number);
-    if (spellings()[c] == 0) return {c, 4};
+    const uint16_t spelling = spellings()[c];
+    if (spelling == 0) return {c, 4};
     // Code page 936 spells c itself: the code belongs to the character swapped
     // in, if any.
     const FourByteSwap* end = kFourByteSwaps + kFourByteSwapCount;
@@ -123,15 +127,13 @@ size_t encodeChar(char32_t c, char out[4]) {
         out[1] = static_cast<char>(spelling & 0xFF);
         return 2;
     }
-    if (spelling != 0) {
+    if (spelling == 0x80 || spelling == 0xFF) {
         out[0] = static_cast<char>(spelling);
         return 1;
     }
-    for (size_t k = 0; k < kFourByteSwapCount; ++k) {
-        if (kFourByteSwaps[k].character == c) {
-            writeFourBytes(numberOfBmp(kFourByteSwaps[k].own), out);
-            return 4;
-        }
+    if (spelling != 0) {
+        writeFourBytes(numberOfBmp(kFourByteSwaps[spelling - 1].own), out);
+        return 4;
     }
     writeFourBytes(numberOfBmp(static_cast<char16_t>(c)), out);
     return 4;
