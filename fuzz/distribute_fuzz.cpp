@@ -27,8 +27,12 @@ void check(bool ok, const char* what) {
 void checkLetters(const std::string& name) {
     const std::string initials = qv::initialsText(name);
     check(initials.size() <= name.size(), "initials never grow");
-    for (const char c : initials)
-        check(!qv::isLeadByte(static_cast<unsigned char>(c)), "initials are ASCII");
+    for (const char c : initials) check(static_cast<unsigned char>(c) < 0x80, "initials are ASCII");
+    // A character without an initial (a four-byte one, the euro sign 0x80) is
+    // passed over as a whole: put in front of a name it changes nothing.
+    for (const char* none : {"\x94\x39\xFC\x36", "\x80", "\xFF", "\xA1\xB6"})
+        check(qv::initialsText(std::string(none) + name) == qv::initialsText(name),
+              "a character without an initial gives nothing");
     check(qv::initialsText(qv::toHalfWidth(name)) == initials, "initials read the half-width text");
 
     const std::string letter = qv::distributionLetter(name);

@@ -1,5 +1,6 @@
-// Drives every scanning operation of the code-page-936 text layer with arbitrary
-// byte strings and positions and checks invariants that hold for any input.
+// Drives every scanning operation of the text layer with arbitrary byte strings
+// and positions and checks invariants that hold for any input; characters are
+// of 1, 2 and 4 bytes.
 // Byte values are written as \x escapes (docs/text-storage.md).
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/text936.h"
+#include "common/text_codec.h"
 
 namespace {
 
@@ -200,11 +202,21 @@ void checkCharacters(const std::string& s) {
     for (char c : {'\\', '|', '\x80', 'a'})
         check(qv::endsWithChar(s, c) == (!s.empty() && starts[s.size() - 1] && s.back() == c),
               "ends with a character, not a trail byte");
+    const auto lead = [](char c) {
+        return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE;
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (starts[i] && i + 1 < s.size())
-            check(qv::charLengthAt(s, i) == ((b >= 0x81 && b <= 0xFE) ? 2u : 1u),
-                  "only 0x81 to 0xFE lead");
+        if (!starts[i]) continue;
+        size_t expected = 1;
+        if (lead(s[i]) && i + 1 < s.size()) {
+            expected =
+                (i + 3 < s.size() && digit(s[i + 1]) && lead(s[i + 2]) && digit(s[i + 3])) ? 4 : 2;
+        }
+        check(qv::charLengthAt(s, i) == expected, "0x81 to 0xFE lead, a digit after it four bytes");
+        // A character of four bytes is one the codec reads as four bytes or none.
+        const qv::DecodedChar d = qv::decodeCharAt(s, i);
+        check(d.length == 0 || d.length == expected, "the codec steps as the text layer");
     }
 }
 

@@ -43,27 +43,26 @@ std::string toHalfWidth(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        if (!isLeadByte(b)) {
-            out.push_back(static_cast<char>(b));
+        const size_t n = charLengthAt(s, i);
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (n == 1) {
+            if (!isLeadByte(b)) out.push_back(static_cast<char>(b));  // a lone lead byte goes
             ++i;
             continue;
         }
-        if (i + 1 >= s.size()) break;  // a lead byte without its trail byte
-        unsigned char t = static_cast<unsigned char>(s[i + 1]);
-        if (b == 0xA3 && t >= 0xA1 && t <= 0xFE) {
+        const unsigned char t = static_cast<unsigned char>(s[i + 1]);
+        if (n == 2 && b == 0xA3 && t >= 0xA1 && t <= 0xFE) {
             out.push_back(static_cast<char>(t - 0x80));
-        } else if (b == 0xA1 && t == 0xA1) {
+        } else if (n == 2 && b == 0xA1 && t == 0xA1) {
             out.push_back(' ');
-        } else if (b == 0xA1 && t == 0xAB) {
+        } else if (n == 2 && b == 0xA1 && t == 0xAB) {
             out.push_back('~');
-        } else if (b == 0xA1 && (t == 0xEE || t == 0xEF)) {
+        } else if (n == 2 && b == 0xA1 && (t == 0xEE || t == 0xEF)) {
             out.push_back('*');
         } else {
-            out.push_back(static_cast<char>(b));
-            out.push_back(static_cast<char>(t));
+            out.append(s.substr(i, n));
         }
-        i += 2;
+        i += n;
     }
     return out;
 }

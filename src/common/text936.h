@@ -1,10 +1,14 @@
-// Code-page-936 byte-string operations shared by every window.
+// Byte-string operations on the program's text, shared by every window.
 //
-// Every text of the program is a byte string in code page 936. Lengths and
-// positions count bytes; a double-byte character (a lead byte 0x81 to 0xFE and
-// the byte after it) counts two. Searches step one character at a time, so the
-// trail byte of a double-byte character is never taken for an ASCII byte.
-// Positions are 1-based, as the rules that use them are written.
+// Every text of the program is a byte string: code page 936, extended by
+// GB18030's four-byte codes for the characters code page 936 cannot spell
+// (docs/text-storage.md; the conversion to UTF-16 is in text_codec.h).
+// Lengths and positions count bytes: a double-byte character (a lead byte 0x81
+// to 0xFE and the byte after it) counts two, a four-byte character (lead,
+// 0x30-0x39, lead, 0x30-0x39) counts four. Searches step one character at a
+// time, so a byte inside a character is never taken for an ASCII byte or for
+// the start of another character. Positions are 1-based, as the rules that
+// use them are written.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +20,26 @@ namespace qv {
 
 using TextList = std::vector<std::string>;
 
-// True for a byte that begins a double-byte character: 0x81 to 0xFE. The
-// bytes 0x80 ("€") and 0xFF are characters of one byte.
+// True for a byte that begins a character of two or four bytes: 0x81 to 0xFE.
+// The bytes 0x80 ("€") and 0xFF are characters of one byte.
 inline bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
-// Number of bytes of the character that begins at s[i] (1 or 2; 1 for a lead
-// byte that ends the text).
+// True for the second (and fourth) byte of a four-byte character: 0x30 to
+// 0x39. Code page 936 has no trail byte in that range.
+inline bool isFourByteDigit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
+
+// Number of bytes of the character that begins at s[i]: 4 for a lead byte, a
+// digit, a lead byte and a digit; 2 for a lead byte and any other byte (a lead
+// byte and a digit not followed by a lead byte and a digit included); 1 for
+// every other byte and for a lead byte that ends the text. A four-byte
+// character cut short therefore steps as a double-byte one and what follows.
 inline size_t charLengthAt(std::string_view s, size_t i) {
-    return (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    if (!isLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size()) return 1;
+    if (isFourByteDigit(static_cast<unsigned char>(s[i + 1])) && i + 3 < s.size() &&
+        isLeadByte(static_cast<unsigned char>(s[i + 2])) &&
+        isFourByteDigit(static_cast<unsigned char>(s[i + 3])))
+        return 4;
+    return 2;
 }
 
 // Offset of the first byte of the last character of s (s.size() when s is
@@ -41,14 +57,14 @@ inline bool isAsciiLetter(char c) { return isAsciiUpper(c) || isAsciiLower(c); }
 inline char asciiLower(char c) { return isAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 inline char asciiUpper(char c) { return isAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The text with its single-byte letters folded; double-byte characters, whose
-// trail bytes may look like letters, are left as they are.
+// The text with its single-byte letters folded; characters of two and four
+// bytes, whose later bytes may look like letters or digits, are left as they are.
 std::string asciiLowerText(std::string_view s);
 std::string asciiUpperText(std::string_view s);
 
 // Full-width forms (0xA3 0xA1..0xFE) become ASCII, the ideographic space a
 // blank, the full-width tilde "~", the two stars "*". A lead byte at the end of
-// the text is dropped; everything else is copied.
+// the text is dropped; everything else (four-byte characters included) is copied.
 std::string toHalfWidth(std::string_view s);
 
 // The text after half-width conversion read as a decimal integer from its
@@ -80,8 +96,8 @@ int64_t findLastText(std::string_view s, std::string_view t, int64_t before = IN
 std::string replaceAll(std::string_view s, std::string_view t, std::string_view r);
 
 // Splits a pattern text at every "|" that is not the trail byte of a
-// double-byte character. An empty piece between separators is kept, an empty
-// piece after a final "|" is dropped, an empty text gives no pieces.
+// double-byte character (stepping by characters). An empty piece between separators is kept, an
+// empty piece after a final "|" is dropped, an empty text gives no pieces.
 TextList splitPatterns(std::string_view patterns);
 
 // Splits a text at every CR LF; an empty piece between separators is kept and a
@@ -89,7 +105,8 @@ TextList splitPatterns(std::string_view patterns);
 TextList splitLines(std::string_view text);
 
 // Byte-order comparison (unsigned bytes; a prefix sorts first), which is the
-// case-sensitive double-byte-aware order of code page 936.
+// case-sensitive character-aware order of the text: a character's bytes are
+// compared in order, and no character's bytes are a prefix of another's.
 inline bool textLess(const std::string& a, const std::string& b) { return a < b; }
 
 // Sorts a text list in ascending byte order.

@@ -19,16 +19,16 @@ std::string initialsText(std::string_view name) {
     std::string initials;
     for (size_t i = 0; i < text.size();) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (!isLeadByte(b)) {
+        const size_t length = charLengthAt(text, i);
+        if (b < 0x80) {
             initials.push_back(static_cast<char>(b));
-            ++i;
-            continue;
+        } else if (length == 2) {
+            const char letter = pinyinInitial(b, static_cast<unsigned char>(text[i + 1]));
+            if (letter != 0) initials.push_back(letter);
         }
-        // Half-width conversion dropped a lead byte at the end; stop all the same.
-        if (i + 1 >= text.size()) break;
-        const char letter = pinyinInitial(b, static_cast<unsigned char>(text[i + 1]));
-        if (letter != 0) initials.push_back(letter);
-        i += 2;
+        // Every other character (0x80, 0xFF, a four-byte character, a lead byte
+        // that half-width conversion left at the end) gives nothing.
+        i += length;
     }
     return initials;
 }

@@ -19,8 +19,9 @@ char pinyinInitial(unsigned char lead, unsigned char trail);
 
 // The initials text of a name: the name after half-width conversion, walked
 // character by character; an ASCII byte is copied, a GB2312 Chinese character
-// gives its pinyin initial, and every other double-byte character gives
-// nothing. The result holds ASCII bytes only.
+// gives its pinyin initial, and every other character (other double-byte
+// characters, four-byte characters, the single bytes 0x80 and 0xFF) gives
+// nothing, so it is passed over. The result holds ASCII bytes only.
 std::string initialsText(std::string_view name);
 
 // The first byte of the initials text, "a"-"z" turned to upper case (no other

@@ -219,14 +219,23 @@ unsigned upperUnit(unsigned char lead, unsigned char trail) {
 }
 
 // Each character becomes two bytes holding its comparison value, big end first,
-// so that byte comparison of the folded texts is the text order.
+// so that byte comparison of the folded texts is the text order. A four-byte
+// character becomes its four bytes (two values, neither of which a single byte
+// reaches); its first value lies below those of the double-byte characters of
+// the same lead byte, as its second byte lies below their trail bytes.
 std::string foldedText(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 2);
     for (size_t i = 0; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
+        const size_t length = charLengthAt(s, i);
+        if (length == 4) {
+            out.append(s.substr(i, 4));
+            i += 4;
+            continue;
+        }
         unsigned unit;
-        if (charLengthAt(s, i) == 2) {
+        if (length == 2) {
             unit = upperUnit(b, static_cast<unsigned char>(s[i + 1]));
             i += 2;
         } else {

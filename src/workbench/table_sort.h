@@ -45,11 +45,13 @@ double numberSortKey(std::string_view key);
 double dateSortKey(std::string_view key);
 constexpr double kEarliestDate = -657434.0;
 
-// Text order: code-page-936 characters compared one by one without regard to
-// case. A-Z count as a-z; a double-byte character counts as lead * 256 + trail
-// of its upper-case form (full-width Latin, Greek and Cyrillic letters have
-// one), so it sorts after every single byte; other bytes count by their value.
-// A text that begins a longer one sorts first. Result < 0, 0 or > 0.
+// Text order: characters compared one by one without regard to case. A-Z count
+// as a-z; a double-byte character counts as lead * 256 + trail of its
+// upper-case form (full-width Latin, Greek and Cyrillic letters have one), so it
+// sorts after every single byte; a four-byte character counts as its bytes,
+// which puts it before the double-byte characters of its lead byte; other bytes
+// count by their value. A text that begins a longer one sorts first. Result
+// < 0, 0 or > 0.
 int compareTextOrder(std::string_view a, std::string_view b);
 
 // The row order a sort produces from the keys in table order: element k is the

@@ -451,6 +451,74 @@ TEST(Text936, AsciiCaseFolding) {
     }
 }
 
+// Four-byte characters (lead, 0x30-0x39, lead, 0x30-0x39) step as one: no
+// occurrence begins inside one, their digits are no digits of the text, and
+// positions still count bytes.
+const std::string kSmile = "\x94\x39\xFC\x36";  // U+1F600
+const std::string kHan = "\x83\x36\x84\x33";    // U+D55C, a Korean syllable
+// Two double-byte characters for the old stepping, one four-byte character now:
+// D6 30 is no code-page-936 character, so no code-page-936 text holds it.
+const std::string kInner = "\xD6\x30";
+
+TEST(Text936, FourByteCharactersStepAsOne) {
+    EXPECT_EQ(charLengthAt(kSmile, 0), 4u);
+    EXPECT_EQ(charLengthAt("\x81\x30" + kInner, 0), 4u);
+    // Cut short or malformed, a four-byte character steps as a double-byte one.
+    EXPECT_EQ(charLengthAt("\x81\x30\x81", 0), 2u);
+    EXPECT_EQ(charLengthAt("\x81\x30\x41\x30", 0), 2u);
+    EXPECT_EQ(charLengthAt("\x81\x30\x81\x41", 0), 2u);
+    EXPECT_EQ(charLengthAt("\x81\x30", 0), 2u);
+
+    struct FindCase {
+        std::string s, t;
+        int64_t pos, lastPos;
+    } finds[] = {
+        {"\x81\x30" + kInner, kInner, -1, -1},  // never inside a character
+        // Two four-byte characters: the second begins at byte 5, not at byte 3.
+        {"\x81\x30" + kInner + kInner + "\x81\x30", kInner + "\x81\x30", 5, 5},
+        {kSmile + "6", "6", 5, 5},               // the digits are bytes of the character
+        {kSmile + kHan + kSmile, kSmile, 1, 9},
+        {kHan + "|" + kSmile, "|", 5, 5},
+        {"a" + kSmile + "\\", "\\", 6, 6},
+        {kSmile, "\x39", -1, -1},
+    };
+    for (size_t i = 0; i < std::size(finds); ++i) {
+        const FindCase& c = finds[i];
+        SCOPED_TRACE(caseLabel(i, c.s) + ", t " + ::testing::PrintToString(c.t));
+        EXPECT_EQ(findText(c.s, c.t), c.pos);
+        EXPECT_EQ(findLastText(c.s, c.t), c.lastPos);
+    }
+    EXPECT_EQ(findText(kSmile + kSmile, kSmile, 2), 5);  // from inside: the next character
+
+    EXPECT_EQ(replaceAll("\x81\x30" + kInner + "0", "0", "x"), "\x81\x30" + kInner + "x");
+    EXPECT_EQ(replaceAll(kSmile + "a" + kSmile, kSmile, kHan), kHan + "a" + kHan);
+    EXPECT_EQ(splitPatterns(kSmile + "|" + kHan), (TextList{kSmile, kHan}));
+    EXPECT_EQ(lastCharOffset("ab" + kSmile), 2u);
+    EXPECT_TRUE(endsWithChar(kSmile + "\\", '\\'));
+    EXPECT_FALSE(endsWithChar(kSmile, '6'));
+    EXPECT_EQ(lastCharOffset("a\x81\x30\x81"), 3u);  // cut short: 81 30, then 81
+
+    // Positions and lengths count bytes; Left and Right may split the character.
+    EXPECT_EQ(textLength(kSmile), 4);
+    EXPECT_EQ(leftOf("a" + kSmile, 3), "a\x94\x39");
+    EXPECT_EQ(rightOf(kSmile + "b", 2), "\x36" "b");
+    EXPECT_EQ(middleOf("a" + kSmile + "b", 2, 4), kSmile);
+
+    // Folding and half-width conversion leave the character as it is; the
+    // full-width A after it converts.
+    EXPECT_EQ(asciiUpperText("a" + kSmile + "b"), "A" + kSmile + "B");
+    EXPECT_EQ(toHalfWidth(kSmile + "\xA3\xC1"), kSmile + "A");
+    EXPECT_EQ(toHalfWidth("\xA3\x30\xA3\x35"), "\xA3\x30\xA3\x35");
+    EXPECT_EQ(toHalfWidth("x" + kSmile.substr(0, 3)), "x\x94\x39");  // its lone lead byte goes
+    EXPECT_EQ(numberOfText(kSmile + "12"), 0);
+    EXPECT_EQ(numberOfText("12" + kSmile + "3"), 12);
+
+    // Byte order: a four-byte character before the double-byte ones of its lead.
+    TextList list = {"\x81\x40", kSmile, "\x81\x30\x81\x30", "z"};
+    sortTexts(list);
+    EXPECT_EQ(list, (TextList{"z", "\x81\x30\x81\x30", "\x81\x40", kSmile}));
+}
+
 // The rename rules compose these operations; removing the text from the first
 // "[" to the last "]" is Left up to Find plus Right after Find last.
 TEST(Text936, RemoveBetweenFirstAndLastBracket) {

@@ -100,6 +100,30 @@ TEST(LetterDistribution, LetterAndFolderOfANewName) {
     }
 }
 
+// Characters without an initial are passed over whole, as the double-byte ones
+// without a reading are: four-byte characters (whose second and fourth bytes
+// are digits), the euro sign 0x80 and 0xFF. A name of nothing else goes to "#".
+TEST(LetterDistribution, CharactersWithoutAnInitialArePassedOver) {
+    const std::string smile = "\x94\x39\xFC\x36";  // U+1F600
+    const std::string han = "\x83\x36\x84\x33";    // U+D55C, a Korean syllable
+    struct Case {
+        std::string name, initials, folder;
+    } cases[] = {
+        {smile + "apple", "apple", "A"},
+        {han + han + kZhang, "z", "Z"},
+        {smile + "7", "7", "#"},
+        {smile + han, "", "#"},
+        {"\x80" "euro", "euro", "E"},
+        {"\xFF" "b", "b", "B"},
+        {"a" + smile.substr(0, 3), "a", "A"},  // cut short at the end
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(label(i, cases[i].name));
+        EXPECT_EQ(initialsText(cases[i].name), cases[i].initials);
+        EXPECT_EQ(letterFolderOf(cases[i].name), cases[i].folder);
+    }
+}
+
 TEST(LetterDistribution, IsLetter) {
     struct Case {
         std::string text;

@@ -66,6 +66,22 @@ TEST(Rules, RemoveBytesAtEitherEnd) {
     }
 }
 
+// Four-byte characters: the rules find and remove them whole, never a piece of
+// one, and count their bytes, so cutting by bytes may split one.
+TEST(Rules, FourByteCharacters) {
+    const std::string smile = "\x94\x39\xFC\x36";  // U+1F600
+    // 81 30 D6 30 is one character; D6 30 alone is none, and "0" is its byte.
+    const std::string inner = "\xD6\x30";
+    EXPECT_EQ(withoutText("a" + smile + "b" + smile, smile), "ab");
+    EXPECT_EQ(withoutText("\x81\x30" + inner, inner), "\x81\x30" + inner);
+    EXPECT_EQ(withoutText("\x81\x30" + inner + "0", "0"), "\x81\x30" + inner);
+    EXPECT_EQ(withoutLeftBytes(smile + "x", 2), "\xFC\x36" "x");
+    EXPECT_EQ(withoutRightBytes("x" + smile, 4), "x");
+    EXPECT_EQ(beforeFirstMarker("a" + smile + "b6c", "6"), "a" + smile + "b");
+    EXPECT_EQ(afterLastMarker("a-" + smile + "-z" + smile, "-"), "z" + smile);
+    EXPECT_EQ(withoutMiddle(smile + "[x]" + smile, "[", "]"), smile + smile);
+}
+
 TEST(Rules, KeepBeforeFirstAndAfterLastMarker) {
     struct Case {
         std::string s, marker, before, after;

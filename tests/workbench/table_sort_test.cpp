@@ -136,6 +136,33 @@ TEST(TableSort, TextComparison) {
     }
 }
 
+// A four-byte character counts as its bytes: after every single byte, before
+// the double-byte characters of its lead byte, after those of lower leads; the
+// letters around it still fold.
+TEST(TableSort, FourByteCharactersInTextOrder) {
+    const std::string smile = "\x94\x39\xFC\x36";  // U+1F600
+    const std::string han = "\x83\x36\x84\x33";    // U+D55C
+    struct Case {
+        std::string a, b;
+        int sign;
+    } cases[] = {
+        {"z", han, -1},
+        {han, "\x83\x40", -1},
+        {"\x82\xFE", han, -1},
+        {han, smile, -1},
+        {"a" + smile + "B", "A" + smile + "b", 0},
+        {"a" + smile, "a" + smile + "a", -1},
+        {smile + "a", smile + "B", -1},
+        {"\x81\x30\x81\x30", "\x81\x30\x81\x31", -1},
+        {"\x81\x30\x81\x39", "\x81\x30\x82\x30", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.a) + " vs " + ::testing::PrintToString(c.b));
+        EXPECT_EQ(sign(compareTextOrder(c.a, c.b)), c.sign);
+        EXPECT_EQ(sign(compareTextOrder(c.b, c.a)), -c.sign);
+    }
+}
+
 TEST(TableSort, OrdersOfSmallTables) {
     struct Case {
         const char* what;
