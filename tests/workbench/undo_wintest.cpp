@@ -461,3 +461,22 @@ TEST_F(UndoTest, ASwapThroughASmallAndACapitalRomanNumeralSucceeds) {
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(filesBelow(dir.path()), (Files{{"x.txt", "one"}, {capital, "two"}}));
 }
+
+// The undo goes by the file, not by its name: a file renamed by the run and
+// then renamed again by the user, with a new file under the run's name, stays
+// where the user put it, and the new file keeps its name.
+TEST_F(UndoTest, TheUndoLeavesAFileThatTookTheNameMeanwhileAlone) {
+    TempDir dir;
+    ASSERT_NE(openOn(dir, {{"a.txt", "A"}, {"x.txt", "X"}}, {"a.txt", "x.txt"}), nullptr);
+    setBox(W::kId编辑框20, "1");
+    clickWb(W::kId按钮8);  // a1, x1
+    EXPECT_EQ(clickAndReadReport(W::kId重命名按钮), "");
+    ASSERT_EQ(filesBelow(dir.path()), (Files{{"a1.txt", "A"}, {"x1.txt", "X"}}));
+    ASSERT_TRUE(MoveFileW(qv::toWide936(dir / "a1.txt").c_str(), qv::toWide936(dir / "c.txt").c_str()));
+    ASSERT_TRUE(writeFile(dir / "a1.txt", "new a1"));
+    const std::string report = undoAndReadReport();
+    EXPECT_EQ(report.rfind("撤销完毕，但有 1 个文件未能移回原处：", 0), 0u) << report;
+    EXPECT_NE(report.find("该位置已是另一个文件"), std::string::npos) << report;
+    EXPECT_EQ(filesBelow(dir.path()),
+              (Files{{"a1.txt", "new a1"}, {"c.txt", "A"}, {"x.txt", "X"}}));
+}
