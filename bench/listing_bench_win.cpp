@@ -13,7 +13,7 @@ using namespace qvbench;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
         listing = std::min(listing, now() - t0);
         shown = static_cast<size_t>(qv::listBoxCount(window.control(qv::kId文件列表框)));
     }
-    std::printf("files: bare walk %zu, list box %zu (best of 3 runs)\n", n, shown);
-    std::printf("bare FindFirstFileA loop            %8.3f s\n", bare);
-    std::printf("click to list shown (whole tree)     %8.3f s  (%.2fx the bare loop)\n", listing,
-                listing / bare);
+    qvbench::print("files: bare walk %zu, list box %zu (best of 3 runs)\n", n, shown);
+    qvbench::print("bare FindFirstFileA loop            %8.3f s\n", bare);
+    qvbench::print("click to list shown (whole tree)     %8.3f s  (%.2fx the bare loop)\n", listing,
+                   listing / bare);
     DestroyWindow(window.hwnd());
     return 0;
 }

@@ -46,7 +46,7 @@ void timed(const std::string& what, HWND table, F command) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         SendMessageA(main.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
         W* bench = W::current();
         if (!bench) {
-            std::fprintf(stderr, "the workbench did not open on %s\n", root.c_str());
+            qvbench::printError("the workbench did not open on %s\n", root.c_str());
             return 1;
         }
         UpdateWindow(bench->hwnd());
@@ -106,11 +106,11 @@ int main(int argc, char** argv) {
         bare = std::min(bare, now() - t0);
     }
 
-    std::printf("rows: main list %d, workbench table %d, bare walk %zu (best of 3 rounds)\n",
-                listed, rows, walked.size());
+    qvbench::print("rows: main list %d, workbench table %d, bare walk %zu (best of 3 rounds)\n",
+                   listed, rows, walked.size());
     for (const std::string& what : g_order)
-        std::printf("%-36s %8.3f s\n", what.c_str(), g_best[what]);
-    std::printf("%-36s %8.3f s\n", "bare FindFirstFileA walk (reference)", bare);
+        qvbench::print("%-36s %8.3f s\n", what.c_str(), g_best[what]);
+    qvbench::print("%-36s %8.3f s\n", "bare FindFirstFileA walk (reference)", bare);
     DestroyWindow(main.hwnd());
     return 0;
 }

@@ -100,6 +100,19 @@ public:
     virtual std::string extensionOf(const std::string& entry) const = 0;
 };
 
+// The name cell and the extension cell of an entry, as the path helpers give
+// them with the shell's rules in code page 936, from the text alone (a loop
+// over 100,000 entries must not pay a system call per entry and cell):
+// - the last component begins after the last "\", "/" or ":" that is followed
+//   by a character other than "\" and "/" (a trail byte 0x5C is no "\"), so a
+//   component ending in "\" gives the empty name;
+// - an extension is the text from the last "." on, where no "\" or space
+//   follows that "."; the name is the last component without its own
+//   extension, and the extension cell is the whole entry's;
+// - the text ends at its first NUL byte, as a C string.
+std::string entryNameOf(std::string_view entry);
+std::string entryExtensionOf(std::string_view entry);
+
 // The path cell of an entry: the entry itself for a plain directory, otherwise
 // the entry up to and including its last "\" (a trail byte 0x5C does not count),
 // or the empty text when it has none.

@@ -115,6 +115,54 @@ TEST(FileTable, PathCellEndsAtTheLastRealBackslash) {
     }
 }
 
+// The name and extension cells as the shell's path rules give them (the
+// Windows tests hold the same rules against the path helpers themselves).
+TEST(FileTable, NameAndExtensionCellsFollowTheShellsPathRules) {
+    struct Case {
+        std::string entry, name, extension;
+    } cases[] = {
+        {"D:\\a\\b.txt", "b", ".txt"},
+        {"D:\\a\\readme", "readme", ""},
+        {"D:\\a\\archive.tar.gz", "archive.tar", ".gz"},
+        {"D:\\a\\.hidden", "", ".hidden"},
+        {"D:\\a\\b.", "b", "."},
+        {"loose.txt", "loose", ".txt"},
+        {"", "", ""},
+        // A component ending in "\" has no name; a "." before a "\" is no extension.
+        {"D:\\a\\", "", ""},
+        {"D:\\a.b\\", "", ""},
+        {"D:\\a.b\\c", "c", ""},
+        // A space after the last "." ends the extension; one before it does not.
+        {"D:\\a\\v1.0 final", "v1.0 final", ""},
+        {"D:\\a\\my file.txt", "my file", ".txt"},
+        // "/" and ":" begin a component too, but only "\" ends an extension:
+        // the extension cell is the whole entry's.
+        {"a/b.c", "b", ".c"},
+        {"C:name.txt", "name", ".txt"},
+        {"D:\\x.y/z", "z", ".y/z"},
+        {"D:\\a\\b/", "", ""},
+        {"\\\\server\\share\\f.txt", "f", ".txt"},
+        // Double-byte characters are stepped over whole: a trail byte 0x5C is
+        // no "\", a trail byte "." no dot; a lead byte at the end stands alone.
+        {"D:\\d\\" + kTrail5C + "x.txt", kTrail5C + "x", ".txt"},
+        {"D:\\d\\" + kTrail5C, kTrail5C, ""},
+        {"D:\\d\\a\x81"
+         ".b",
+         "a\x81"
+         ".b",
+         ""},
+        {"D:\\d\\name.\x81", "name", ".\x81"},
+        {"D:\\d\\张三.txt", "张三", ".txt"},
+        // The entry ends at a NUL byte, as a C string does.
+        {std::string("D:\\a\\b.txt\0.x\\y", 15), "b", ".txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("entry " + ::testing::PrintToString(c.entry));
+        EXPECT_EQ(entryNameOf(c.entry), c.name);
+        EXPECT_EQ(entryExtensionOf(c.entry), c.extension);
+    }
+}
+
 TEST(FileTable, ReloadReplacesEveryRowAndTheSelection) {
     FileTable table = tableOf({"D:\\a\\x.txt", "D:\\a\\y.txt", "D:\\a\\z.txt"});
     table.setCellText(0, kNewNameColumn, "renamed");
