@@ -140,7 +140,7 @@ TEST(FileTable, NameAndExtensionCellsFollowTheShellsPathRules) {
         {"a/b.c", "b", ".c"},
         {"C:name.txt", "name", ".txt"},
         {"D:\\x.y/z", "z", ".y/z"},
-        {"D:\\a\\b/", "", ""},
+        {"D:\\a\\b/", "b/", ""},  // a "/" at the end stays in the name
         {"\\\\server\\share\\f.txt", "f", ".txt"},
         // Double-byte characters are stepped over whole: a trail byte 0x5C is
         // no "\", a trail byte "." no dot; a lead byte at the end stands alone.
