@@ -155,6 +155,24 @@ void loadTable(FileTable& table, const TextList& entries, const EntryInspector& 
     }
 }
 
+void loadTableOfFiles(FileTable& table, TextList entries) {
+    table.deleteAllRows();
+    table.reserve(entries.size());
+    for (std::string& entry : entries) {
+        std::string name = entryNameOf(entry);
+        std::string extension = entryExtensionOf(entry);
+        const int64_t lastBackslash = findLastText(entry, "\\");
+        entry.resize(lastBackslash < 0 ? 0 : static_cast<size_t>(lastBackslash));
+        FileRow row;
+        row.cells[kPathColumn] = std::move(entry);
+        row.cells[kNewNameColumn] = name;
+        row.cells[kNameColumn] = std::move(name);
+        row.cells[kExtensionColumn] = extension;
+        row.loadedExtension = std::move(extension);
+        table.appendRow(std::move(row));
+    }
+}
+
 std::string workbenchCaption(std::string_view directory) {
     std::string caption = "Quorvane   [Rename：";
     caption.append(directory);

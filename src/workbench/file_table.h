@@ -126,6 +126,10 @@ FileRow rowOfEntry(std::string_view entry, bool plainDirectory, std::string name
 // Fill and reload: replaces every row of the table by one row per entry, in
 // list order. The selection is cleared.
 void loadTable(FileTable& table, const TextList& entries, const EntryInspector& inspector);
+// The same for entries that are files, no plain directory among them (a
+// walk's result), with the name and extension cells from the text alone: the
+// rows take the entries' texts over, each becoming its row's path cell.
+void loadTableOfFiles(FileTable& table, TextList entries);
 
 // The window caption: "Quorvane   [Rename：" + directory + "]".
 std::string workbenchCaption(std::string_view directory);

@@ -465,6 +465,16 @@ void WorkbenchWindow::on超级列表框1RightClick() {
 void WorkbenchWindow::fillTable(const TextList& entries, bool filesOnly) {
     loadTable(table_, entries, DeferredInspector());
     notePendingPathTests(entries, filesOnly);
+    showFilledRows();
+}
+
+void WorkbenchWindow::fillTableWithFiles(TextList files) {
+    loadTableOfFiles(table_, std::move(files));
+    notePendingPathTests(TextList(), true);
+    showFilledRows();
+}
+
+void WorkbenchWindow::showFilledRows() {
     HWND list = control(kId超级列表框1);
     // Deleting every row also ends the list view's selection, as the table's.
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
@@ -487,7 +497,7 @@ void WorkbenchWindow::setPathColumnTitle(const std::string& title) {
 }
 
 void WorkbenchWindow::notePendingPathTests(const TextList& entries, bool filesOnly) {
-    const size_t rows = entries.size();
+    const size_t rows = static_cast<size_t>(table_.rowCount());
     pathTests_.assign(rows, PathTest::kDone);
     explicitEntries_.assign(rows, std::string());
     pendingCount_ = 0;
@@ -569,7 +579,7 @@ void WorkbenchWindow::reload(bool recursive) {
     LeftOutNames leftOut;
     walkFiles(directory_, "*.*", paths, true, appState().sortByLetter, recursive, &leftOut);
     if (destroyed_) return;
-    fillTable(paths, true);  // the walk lists files only: no directory tests pending
+    fillTableWithFiles(std::move(paths));  // a walk lists files only: no directory tests
     showLeftOutNames(leftOut);
 }
 

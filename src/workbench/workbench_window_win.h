@@ -163,6 +163,9 @@ private:
     // default. With filesOnly every entry is known to be a file (a walk's
     // result), so no path cell waits for a directory test.
     void fillTable(const TextList& entries, bool filesOnly);
+    // A reload's fill: the walk's files, whose texts the rows take over.
+    void fillTableWithFiles(TextList files);
+    void showFilledRows();
     // Repaints the visible rows after cells changed.
     void refreshTable();
     void setPathColumnTitle(const std::string& title);

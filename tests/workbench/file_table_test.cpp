@@ -163,6 +163,43 @@ TEST(FileTable, NameAndExtensionCellsFollowTheShellsPathRules) {
     }
 }
 
+// A walk's files load, their texts taken over, into the rows that loadTable
+// gives for entries that are no plain directories.
+TEST(FileTable, LoadOfFilesGivesTheRowsOfLoadForFiles) {
+    class TextInspector : public EntryInspector {
+    public:
+        bool isPlainDirectory(const std::string&) const override { return false; }
+        std::string nameOf(const std::string& entry) const override { return entryNameOf(entry); }
+        std::string extensionOf(const std::string& entry) const override {
+            return entryExtensionOf(entry);
+        }
+    };
+    const TextList entries = {"D:\\a\\b.txt",
+                              "D:\\a\\sub\\readme",
+                              "loose.txt",
+                              "D:\\a\\",
+                              "D:\\d\\" + kTrail5C + "x.txt",
+                              "D:\\x.y/z",
+                              "\\\\server\\share\\f.tar.gz",
+                              "D:\\a\\v1.0 final",
+                              ""};
+    FileTable expected;
+    loadTable(expected, entries, TextInspector());
+    FileTable table;
+    table.appendRow(FileRow{{"old", "old", "old", "old"}, "old"});
+    table.setSelectedRow(0);
+    loadTableOfFiles(table, entries);
+    ASSERT_EQ(table.rowCount(), expected.rowCount());
+    EXPECT_EQ(table.selectedRow(), -1);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        SCOPED_TRACE("entry " + ::testing::PrintToString(entries[static_cast<size_t>(row)]));
+        for (int column = 0; column < kFileColumnCount; ++column) {
+            EXPECT_EQ(table.cellText(row, column), expected.cellText(row, column));
+        }
+        EXPECT_EQ(table.loadedExtension(row), expected.loadedExtension(row));
+    }
+}
+
 TEST(FileTable, ReloadReplacesEveryRowAndTheSelection) {
     FileTable table = tableOf({"D:\\a\\x.txt", "D:\\a\\y.txt", "D:\\a\\z.txt"});
     table.setCellText(0, kNewNameColumn, "renamed");
