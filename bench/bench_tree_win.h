@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_output_win.h"
+
 namespace qvbench {
 
 
@@ -30,7 +32,7 @@ inline double now() {
 inline void makeTree(const std::string& root) {
     std::string stamp = root + "\\.complete";
     if (GetFileAttributesA(stamp.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    std::printf("making the tree in %s ...\n", root.c_str());
+    qvbench::print("making the tree in %s ...\n", root.c_str());
     CreateDirectoryA(root.c_str(), nullptr);
     for (int d = 0; d < kFolders; ++d) {
         // Ten top folders of a hundred subfolders: a tree, not one flat level.

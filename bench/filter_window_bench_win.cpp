@@ -69,7 +69,7 @@ double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0)
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [plain]\n", argv[0]);
+        qvbench::printError("usage: %s <folder> [plain]\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     qv::pumpMessages();
     qv::FilterWindow* filter = qv::FilterWindow::current();
     if (!filter) {
-        std::fprintf(stderr, "the filter window did not open\n");
+        qvbench::printError("the filter window did not open\n");
         return 1;
     }
     const std::size_t rows = filter->listed().size();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     const double first = g_boxTimes.size() > 0 ? g_boxTimes[0] - t0 : -1;
     const double second = g_boxTimes.size() > 1 ? g_boxTimes[1] - t0 : -1;
-    std::printf(
+    qvbench::print(
         "rows %zu  end message %.3f s  grouping message %.3f s  duplicate rows %zu  "
         "working set %.1f MiB, peak %.1f MiB\n",
         rows, first, second, filter->duplicates().size(), mib(before),

@@ -177,14 +177,14 @@ double runOnPool(PoolRun& p, DWORD sliceMs, std::size_t* groups) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <folder> mixed|small\n", argv[0]);
+        qvbench::printError("usage: %s <folder> mixed|small\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
     const std::string kind = argv[2];
     const std::vector<FileSpec> files = kind == "small" ? smallSet() : mixedSet();
     if (!makeSet(root, files)) {
-        std::fprintf(stderr, "cannot make the set in %s\n", root.c_str());
+        qvbench::printError("cannot make the set in %s\n", root.c_str());
         return 1;
     }
     qv::ListedTable table;
@@ -230,20 +230,21 @@ int main(int argc, char** argv) {
 
     std::size_t failed = 0;
     for (const qv::ListedRow& row : table) failed += row.status != qv::kStatusDigested;
-    std::printf("set: %s, %zu files, %.1f MiB; %zu rows in %zu duplicate groups; %zu failed; "
-                "best of %d rounds\n",
-                kind.c_str(), table.size(), bytes / 1048576.0, groupedRows, groups, failed,
-                rounds);
-    std::printf("%-44s %8.3f s  %7.1f MB/s\n", "bare open/read/close loop", bare, bytes / bare / 1e6);
-    std::printf("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
-                "run: digestFile per row, grouping, keep one", direct, bytes / direct / 1e6,
-                direct / bare);
-    std::printf("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
-                "the same as chained jobs on the worker pool", pooled, bytes / pooled / 1e6,
-                pooled / bare);
-    std::printf("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
-                "the same in 10 ms slices on the worker pool", sliced, bytes / sliced / 1e6,
-                sliced / bare);
-    std::printf("%-44s %8.3f s\n", "grouping and keep one", grouping);
+    qvbench::print(
+        "set: %s, %zu files, %.1f MiB; %zu rows in %zu duplicate groups; %zu failed; "
+        "best of %d rounds\n",
+        kind.c_str(), table.size(), bytes / 1048576.0, groupedRows, groups, failed, rounds);
+    qvbench::print("%-44s %8.3f s  %7.1f MB/s\n", "bare open/read/close loop", bare,
+                   bytes / bare / 1e6);
+    qvbench::print("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
+                   "run: digestFile per row, grouping, keep one", direct, bytes / direct / 1e6,
+                   direct / bare);
+    qvbench::print("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
+                   "the same as chained jobs on the worker pool", pooled, bytes / pooled / 1e6,
+                   pooled / bare);
+    qvbench::print("%-44s %8.3f s  %7.1f MB/s  (%.2fx the bare loop)\n",
+                   "the same in 10 ms slices on the worker pool", sliced, bytes / sliced / 1e6,
+                   sliced / bare);
+    qvbench::print("%-44s %8.3f s\n", "grouping and keep one", grouping);
     return 0;
 }

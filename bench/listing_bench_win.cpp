@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench_tree_win.h"
 #include "main/main_window_win.h"
 #include "main/ui_win.h"
@@ -13,7 +16,7 @@ using namespace qvbench;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];
@@ -28,26 +31,37 @@ int main(int argc, char** argv) {
     qv::MainWindow::setStatusDurationMs(0);
     window.setTargetPath(root);
 
+    // Rounds of a bare walk and then the listing; the machine's load changes
+    // from minute to minute, so each listing is also set beside the bare walk
+    // just before it.
+    constexpr int kRounds = 5;
     double bare = 1e9, listing = 1e9;
+    std::vector<double> ratios;
     size_t n = 0, shown = 0;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < kRounds; ++r) {
         std::vector<std::string> list;
         double t0 = now();
         bareWalk(root + "\\", list);
-        bare = std::min(bare, now() - t0);
+        const double bareRound = now() - t0;
+        bare = std::min(bare, bareRound);
         n = list.size();
 
         t0 = now();
         SendMessageA(window.control(qv::kId遍历全目录按钮), BM_CLICK, 0, 0);
         UpdateWindow(window.hwnd());
         qv::pumpMessages();
-        listing = std::min(listing, now() - t0);
+        const double listingRound = now() - t0;
+        listing = std::min(listing, listingRound);
+        ratios.push_back(listingRound / bareRound);
         shown = static_cast<size_t>(qv::listBoxCount(window.control(qv::kId文件列表框)));
     }
-    std::printf("files: bare walk %zu, list box %zu (best of 3 runs)\n", n, shown);
-    std::printf("bare FindFirstFileA loop            %8.3f s\n", bare);
-    std::printf("click to list shown (whole tree)     %8.3f s  (%.2fx the bare loop)\n", listing,
-                listing / bare);
+    std::sort(ratios.begin(), ratios.end());
+    qvbench::print("files: bare walk %zu, list box %zu (best of %d rounds)\n", n, shown, kRounds);
+    qvbench::print("%-44s %8.3f s\n", "bare FindFirstFileA loop", bare);
+    qvbench::print("%-44s %8.3f s  (%.2fx the bare loop)\n",
+                   "click on 遍历目录文件(全） to the list shown", listing, listing / bare);
+    qvbench::print("%-44s %8.2fx (of %d rounds, each beside its bare loop)\n",
+                   "median of the rounds", ratios[ratios.size() / 2], kRounds);
     DestroyWindow(window.hwnd());
     return 0;
 }

@@ -75,8 +75,8 @@ std::uint64_t readAll(const std::string& path, Use use) {
 }
 
 void report(const char* what, std::uint64_t bytes, double seconds, const std::string& note = "") {
-    std::printf("%-38s %8.3f s  %7.1f MB/s  %s\n", what, seconds,
-                static_cast<double>(bytes) / seconds / 1e6, note.c_str());
+    qvbench::print("%-38s %8.3f s  %7.1f MB/s  %s\n", what, seconds,
+                   static_cast<double>(bytes) / seconds / 1e6, note.c_str());
 }
 
 struct Memory {
@@ -106,19 +106,19 @@ Memory peakMemory() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file> [size in MiB]\n", argv[0]);
+        qvbench::printError("usage: %s <file> [size in MiB]\n", argv[0]);
         return 2;
     }
     const std::string path = argv[1];
     const std::uint64_t mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
     if (!makeFile(path, mib << 20)) {
-        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        qvbench::printError("cannot make %s\n", path.c_str());
         return 1;
     }
     const std::uint64_t bytes = sizeOf(path);
-    std::printf("file: %s, %llu bytes, reads of %lu bytes, best of %d rounds taken in turn\n",
-                path.c_str(), static_cast<unsigned long long>(bytes),
-                static_cast<unsigned long>(kChunk), kRounds);
+    qvbench::print("file: %s, %llu bytes, reads of %lu bytes, best of %d rounds taken in turn\n",
+                   path.c_str(), static_cast<unsigned long long>(bytes),
+                   static_cast<unsigned long>(kChunk), kRounds);
 
     // First digestFile alone: it warms the cache, and the peak memory after it
     // is the hashing run's.
@@ -181,10 +181,10 @@ int main(int argc, char** argv) {
     report(measures[1].what, measures[1].bytes, measures[1].best, digest);
     report(measures[2].what, measures[2].bytes, measures[2].best);
     if (measures.size() > 3) report(measures[3].what, measures[3].bytes, measures[3].best, theirs);
-    else std::printf("%s\n", theirs.c_str());
+    else qvbench::print("%s\n", theirs.c_str());
 
-    std::printf("digestFile / bare reads: %.2fx\n", measures[1].best / measures[0].best);
-    std::printf("peak working set: %.1f MiB before digestFile, %.1f MiB after it\n",
-                atStart.peakWorkingSet / 1048576.0, afterOurs.peakWorkingSet / 1048576.0);
+    qvbench::print("digestFile / bare reads: %.2fx\n", measures[1].best / measures[0].best);
+    qvbench::print("peak working set: %.1f MiB before digestFile, %.1f MiB after it\n",
+                   atStart.peakWorkingSet / 1048576.0, afterOurs.peakWorkingSet / 1048576.0);
     return 0;
 }

@@ -35,7 +35,7 @@ using Moves = std::vector<std::pair<std::string, std::string>>;
 void makeRenameTree(const std::string& root) {
     const std::string stamp = root + ".complete";
     if (GetFileAttributesA(stamp.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    std::printf("making the tree in %s ...\n", root.c_str());
+    qvbench::print("making the tree in %s ...\n", root.c_str());
     CreateDirectoryA(root.c_str(), nullptr);
     for (int d = 0; d < kRenameFolders; ++d) {
         const std::string folder = root + "\\d" + std::to_string(d);
@@ -72,7 +72,7 @@ void moveBack(const Moves& moves) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     SendMessageA(main.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
     W* bench = W::current();
     if (!bench) {
-        std::fprintf(stderr, "the workbench did not open on %s\n", root.c_str());
+        qvbench::printError("the workbench did not open on %s\n", root.c_str());
         return 1;
     }
     qv::pumpMessages();
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
                     MoveFileW(source.c_str(), target.c_str());
                 const double seconds = now() - t0;
                 bareMoved = movedCount(moves);
-                std::printf("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
-                            "bare MoveFileW loop", seconds, bareMoved);
+                qvbench::print("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
+                               "bare MoveFileW loop", seconds, bareMoved);
                 bare.push_back(seconds);
                 moveBack(moves);
                 continue;
@@ -137,10 +137,10 @@ int main(int argc, char** argv) {
             SendMessageA(bench->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
             const double undoSeconds = now() - t0;
             undoneBack = static_cast<int>(moves.size()) - movedCount(moves);
-            std::printf("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
-                        "rename run (Rename click)", runSeconds, runMoved);
-            std::printf("round %d: %-28s %8.3f s, %d files back\n", round + 1,
-                        "undo (撤销上次操作)", undoSeconds, undoneBack);
+            qvbench::print("round %d: %-28s %8.3f s, %d files moved\n", round + 1,
+                           "rename run (Rename click)", runSeconds, runMoved);
+            qvbench::print("round %d: %-28s %8.3f s, %d files back\n", round + 1,
+                           "undo (撤销上次操作)", undoSeconds, undoneBack);
             run.push_back(runSeconds);
             undo.push_back(undoSeconds);
             moveBack(moves);  // only if the undo left any
@@ -151,18 +151,18 @@ int main(int argc, char** argv) {
     std::sort(undo.begin(), undo.end());
     const double bareMedian = bare[kRounds / 2], runMedian = run[kRounds / 2],
                  undoMedian = undo[kRounds / 2];
-    std::printf("rows %d, moves %zu (%d rounds)\n", bench->table().rowCount(), moves.size(),
-                kRounds);
-    std::printf("bare MoveFileW loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
-                bareMedian, bareMoved);
-    std::printf("rename run            best %7.3f s  median %7.3f s  (%d moved)\n", run[0],
-                runMedian, runMoved);
-    std::printf("undo                  best %7.3f s  median %7.3f s  (%d back)\n", undo[0],
-                undoMedian, undoneBack);
-    std::printf("rename run / bare loop: best %.2fx, median %.2fx\n",
-                run[0] / bare[0], runMedian / bareMedian);
-    std::printf("undo / bare loop:       best %.2fx, median %.2fx\n", undo[0] / bare[0],
-                undoMedian / bareMedian);
+    qvbench::print("rows %d, moves %zu (%d rounds)\n", bench->table().rowCount(), moves.size(),
+                   kRounds);
+    qvbench::print("bare MoveFileW loop   best %7.3f s  median %7.3f s  (%d moved)\n", bare[0],
+                   bareMedian, bareMoved);
+    qvbench::print("rename run            best %7.3f s  median %7.3f s  (%d moved)\n", run[0],
+                   runMedian, runMoved);
+    qvbench::print("undo                  best %7.3f s  median %7.3f s  (%d back)\n", undo[0],
+                   undoMedian, undoneBack);
+    qvbench::print("rename run / bare loop: best %.2fx, median %.2fx\n",
+                   run[0] / bare[0], runMedian / bareMedian);
+    qvbench::print("undo / bare loop:       best %.2fx, median %.2fx\n", undo[0] / bare[0],
+                   undoMedian / bareMedian);
     SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
     qv::pumpMessages();
     DestroyWindow(main.hwnd());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_output_win.h"
+
 namespace {
 
 struct Finder {
@@ -64,15 +66,15 @@ double timeToWindow(const std::string& exe) {
 
 void report(const char* label, std::vector<double> t) {
     std::sort(t.begin(), t.end());
-    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%d runs)\n", label,
-                t[t.size() / 2], t.front(), t.back(), static_cast<int>(t.size()));
+    qvbench::print("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%d runs)\n", label,
+                   t[t.size() / 2], t.front(), t.back(), static_cast<int>(t.size()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: startup_bench_win <runs> <program.exe> <baseline.exe>\n");
+        qvbench::printError("usage: startup_bench_win <runs> <program.exe> <baseline.exe>\n");
         return 2;
     }
     int runs = std::max(1, std::atoi(argv[1]));
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
         double a = timeToWindow(argv[2]);
         double b = timeToWindow(argv[3]);
         if (a < 0 || b < 0) {
-            std::fprintf(stderr, "startup: a program showed no window\n");
+            qvbench::printError("startup: a program showed no window\n");
             return 1;
         }
         program.push_back(a);

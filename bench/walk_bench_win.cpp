@@ -25,7 +25,7 @@ namespace {
 void makeChineseTree(const std::string& root) {
     std::string stamp = root + "\\.complete";
     if (GetFileAttributesA(stamp.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    std::printf("making the tree in %s ...\n", root.c_str());
+    qvbench::print("making the tree in %s ...\n", root.c_str());
     CreateDirectoryA(root.c_str(), nullptr);
     for (int d = 0; d < 200; ++d) {
         std::string folder = root + "\\目录" + std::to_string(d);
@@ -46,7 +46,7 @@ void makeChineseTree(const std::string& root) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     std::string root = argv[1];
@@ -98,17 +98,17 @@ int main(int argc, char** argv) {
         c2 = a.size();
     }
     DestroyWindow(hwnd);
-    std::printf("files: bare %zu, walkFiles %zu, walkFiles sorted %zu (best of %d runs)\n", n1, n2,
-                n3, rounds);
-    std::printf("bare FindFirstFileA loop      %8.3f s\n", bare);
-    std::printf("walkFiles, unsorted, pumping  %8.3f s  (%.2fx the bare loop)\n", unsorted,
-                unsorted / bare);
-    std::printf("walkFiles, sorted, pumping    %8.3f s  (%.2fx the bare loop)\n", sorted,
-                sorted / bare);
-    std::printf("sortTexts of %zu paths        %8.3f s\n", n2, sortOnly);
-    std::printf("Chinese names: bare %zu, walkFiles %zu (best of %d runs)\n", c1, c2, rounds);
-    std::printf("bare FindFirstFileA loop      %8.3f s\n", bareChinese);
-    std::printf("walkFiles, unsorted, pumping  %8.3f s  (%.2fx the bare loop)\n", walkChinese,
-                walkChinese / bareChinese);
+    qvbench::print("files: bare %zu, walkFiles %zu, walkFiles sorted %zu (best of %d runs)\n", n1,
+                   n2, n3, rounds);
+    qvbench::print("bare FindFirstFileA loop      %8.3f s\n", bare);
+    qvbench::print("walkFiles, unsorted, pumping  %8.3f s  (%.2fx the bare loop)\n", unsorted,
+                   unsorted / bare);
+    qvbench::print("walkFiles, sorted, pumping    %8.3f s  (%.2fx the bare loop)\n", sorted,
+                   sorted / bare);
+    qvbench::print("sortTexts of %zu paths        %8.3f s\n", n2, sortOnly);
+    qvbench::print("Chinese names: bare %zu, walkFiles %zu (best of %d runs)\n", c1, c2, rounds);
+    qvbench::print("bare FindFirstFileA loop      %8.3f s\n", bareChinese);
+    qvbench::print("walkFiles, unsorted, pumping  %8.3f s  (%.2fx the bare loop)\n", walkChinese,
+                   walkChinese / bareChinese);
     return 0;
 }

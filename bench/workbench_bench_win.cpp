@@ -46,7 +46,7 @@ void timed(const std::string& what, HWND table, F command) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        qvbench::printError("usage: %s <folder>\n", argv[0]);
         return 2;
     }
     const std::string root = argv[1];
@@ -62,17 +62,28 @@ int main(int argc, char** argv) {
     const int listed = qv::listBoxCount(main.control(qv::kId文件列表框));
 
     int rows = 0;
+    size_t walkedFiles = 0;
+    const char* const kOpen = "open (批量重命名路径列表文件_副窗口), shown";
+    const char* const kReload = "reload (刷新列表^全)";
+    const char* const kBare = "bare FindFirstFileA walk";
     for (int round = 0; round < 3; ++round) {
+        // The baseline in every round, beside the figures it is set against.
+        std::vector<std::string> walked;
         double t0 = now();
+        bareWalk(root + "\\", walked);
+        record(kBare, now() - t0);
+        walkedFiles = walked.size();
+
+        t0 = now();
         SendMessageA(main.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
         W* bench = W::current();
         if (!bench) {
-            std::fprintf(stderr, "the workbench did not open on %s\n", root.c_str());
+            qvbench::printError("the workbench did not open on %s\n", root.c_str());
             return 1;
         }
         UpdateWindow(bench->hwnd());
         qv::pumpMessages();
-        record("open from the menu, shown", now() - t0);
+        record(kOpen, now() - t0);
         HWND table = bench->control(W::kId超级列表框1);
         rows = static_cast<int>(SendMessageA(table, LVM_GETITEMCOUNT, 0, 0));
         auto click = [&](int id) { SendMessageA(bench->control(id), BM_CLICK, 0, 0); };
@@ -83,34 +94,31 @@ int main(int argc, char** argv) {
         timed("scroll to the last row", table, [&] {
             SendMessageA(table, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows - 1), FALSE);
         });
-        timed("text sort", table, [&] { command(W::kMenu按文本排列); });
+        timed("text sort (按文本排列)", table, [&] { command(W::kMenu按文本排列); });
         click(W::kId初始按钮);
-        timed("number sort", table, [&] { command(W::kMenu按数字排列); });
-        timed("date sort", table, [&] { command(W::kMenu按日期排列); });
-        timed("logical sort", table, [&] { command(W::kMenu按逻辑排列); });
-        timed("numbering, scheme III", table, [&] { click(W::kIdN文件名按钮); });
-        timed("removal rule, 1 byte on the left", table, [&] { click(W::kId去除按钮1); });
+        timed("number sort (按数字排列)", table, [&] { command(W::kMenu按数字排列); });
+        timed("date sort (按日期排列)", table, [&] { command(W::kMenu按日期排列); });
+        timed("logical sort (按逻辑排列)", table, [&] { command(W::kMenu按逻辑排列); });
+        timed("numbering, scheme III (N 文件名)", table, [&] { click(W::kIdN文件名按钮); });
+        timed("removal (去除文件名左边N位), 1 byte", table, [&] { click(W::kId去除按钮1); });
         timed("text sort of numbered names", table, [&] { command(W::kMenu按文本排列); });
-        timed("reload, all levels", table, [&] { command(W::kMenu刷新列表全); });
+        timed(kReload, table, [&] { command(W::kMenu刷新列表全); });
         t0 = now();
         SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
         qv::pumpMessages();
         record("close", now() - t0);
     }
-    std::vector<std::string> walked;
-    double bare = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        walked.clear();
-        double t0 = now();
-        bareWalk(root + "\\", walked);
-        bare = std::min(bare, now() - t0);
+    qvbench::print("rows: main list %d, workbench table %d, bare walk %zu (best of 3 rounds)\n",
+                   listed, rows, walkedFiles);
+    const double bare = g_best[kBare];
+    for (const std::string& what : g_order) {
+        if (what == kOpen || what == kReload) {
+            qvbench::print("%-44s %8.3f s  (%.2fx the bare walk)\n", what.c_str(), g_best[what],
+                           g_best[what] / bare);
+        } else {
+            qvbench::print("%-44s %8.3f s\n", what.c_str(), g_best[what]);
+        }
     }
-
-    std::printf("rows: main list %d, workbench table %d, bare walk %zu (best of 3 rounds)\n",
-                listed, rows, walked.size());
-    for (const std::string& what : g_order)
-        std::printf("%-36s %8.3f s\n", what.c_str(), g_best[what]);
-    std::printf("%-36s %8.3f s\n", "bare FindFirstFileA walk (reference)", bare);
     DestroyWindow(main.hwnd());
     return 0;
 }

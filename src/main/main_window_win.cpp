@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "batch/batch_ops_win.h"
 #include "dupes/filter_window_win.h"
@@ -51,6 +52,14 @@ bool MainWindow::create(HINSTANCE instance, bool exitOnClose) {
     return hwnd_ != nullptr;
 }
 
+MainWindow* MainWindow::fromHandle(HWND hwnd) {
+    char name[32] = {};
+    if (!hwnd || !GetClassNameA(hwnd, name, sizeof(name)) || std::strcmp(name, kClassName) != 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
 LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MainWindow* self = windowObject<MainWindow>(hwnd, msg, lParam);
     if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
@@ -59,10 +68,25 @@ LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 // The list box is subclassed for the two events it raises itself: files
-// dropped onto it and the right button released over it.
+// dropped onto it and the right button released over it; and to see every
+// change of its items, which ends the file listing it showed.
 LRESULT CALLBACK MainWindow::listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(GetParent(hwnd), GWLP_USERDATA));
     if (self) {
+        switch (msg) {
+            case LB_ADDSTRING:
+            case LB_INSERTSTRING:
+            case LB_DELETESTRING:
+            case LB_RESETCONTENT:
+            case LB_DIR:
+            case LB_ADDFILE:
+            case LB_SETCOUNT:
+                self->showsFileListing_ = false;
+                self->fileListing_ = TextList();
+                break;
+            default:
+                break;
+        }
         if (msg == WM_DROPFILES) {
             self->on文件列表框Drop(reinterpret_cast<HDROP>(wParam));
             return 0;
@@ -217,7 +241,14 @@ std::string MainWindow::targetPath() const { return windowText(control(kId提示
 void MainWindow::setTargetPath(const std::string& path) { setWindowText(control(kId提示标签), path); }
 std::string MainWindow::saveDirectory() const { return windowText(control(kId保存路径框)); }
 std::string MainWindow::suffixFilter() const { return windowText(control(kId指定后缀框)); }
-TextList MainWindow::pathList() const { return listBoxItems(control(kId文件列表框)); }
+TextList MainWindow::pathList() const {
+    if (showsFileListing_) return fileListing_;
+    return listBoxItems(control(kId文件列表框));
+}
+
+bool MainWindow::showsFileListing(const TextList& list) const {
+    return showsFileListing_ && list == fileListing_;
+}
 
 void MainWindow::showStatus(const std::string& text) {
     HWND status = control(kId状态条1);
@@ -351,29 +382,55 @@ bool MainWindow::targetIsDirectory() {
     return false;
 }
 
-void MainWindow::showListing(const TextList& list, const std::string& message,
-                             const LeftOutNames& leftOut) {
-    listBoxReplace(control(kId文件列表框), list);
-    std::string count = std::to_string(list.size());
+void MainWindow::fillPathList(const TextList& items) {
+    // The list box's own procedure takes the items straight: a SendMessageA per
+    // item, through this window's subclass and the skin's, costs a quarter of
+    // the fill under Wine.
+    HWND list = control(kId文件列表框);
+    const auto call = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+        return CallWindowProcA(listBoxBaseProc_, list, msg, wParam, lParam);
+    };
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    call(LB_RESETCONTENT, 0, 0);
+    size_t bytes = 0;
+    for (const std::string& s : items) bytes += s.size() + 1;
+    call(LB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
+    for (const std::string& s : items) call(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void MainWindow::showListing(TextList list, const std::string& message, const LeftOutNames& leftOut,
+                             bool filesListed) {
+    fillPathList(list);
+    showsFileListing_ = false;
+    fileListing_ = TextList();
+    const std::string count = std::to_string(list.size());
     setWindowText(hwnd_, countCaption(list.size()));
+    if (filesListed) {
+        fileListing_ = std::move(list);
+        showsFileListing_ = true;
+    }
     showLeftOutNames(leftOut);
     showStatus(message + count);
 }
 
-void MainWindow::on遍历目录按钮Click() {
-    if (!targetIsDirectory()) return;
+void MainWindow::listFiles(const std::string& patterns, bool recursive,
+                           const std::string& message) {
     TextList list;
     LeftOutNames leftOut;
-    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, false, &leftOut);
-    showListing(list, "目标目录文件遍历完毕，total：", leftOut);
+    walkFiles(targetPath(), patterns, list, true, appState().sortByLetter, recursive, &leftOut);
+    showListing(std::move(list), message, leftOut, true);
+}
+
+void MainWindow::on遍历目录按钮Click() {
+    if (!targetIsDirectory()) return;
+    listFiles("*.*", false, "目标目录文件遍历完毕，total：");
 }
 
 void MainWindow::on遍历全目录按钮Click() {
     if (!targetIsDirectory()) return;
-    TextList list;
-    LeftOutNames leftOut;
-    walkFiles(targetPath(), "*.*", list, true, appState().sortByLetter, true, &leftOut);
-    showListing(list, "目标目录全文件遍历完毕，total：", leftOut);
+    listFiles("*.*", true, "目标目录全文件遍历完毕，total：");
 }
 
 void MainWindow::on指定遍历按钮Click() {
@@ -383,11 +440,7 @@ void MainWindow::on指定遍历按钮Click() {
         showStatus("在进行指定遍历前请添加指定后缀");
         return;
     }
-    bool recursive = isChecked(control(kId遍历子目录选择));
-    TextList list;
-    LeftOutNames leftOut;
-    walkFiles(targetPath(), filter, list, true, appState().sortByLetter, recursive, &leftOut);
-    showListing(list, "指定后缀文件遍历完毕，total：", leftOut);
+    listFiles(filter, isChecked(control(kId遍历子目录选择)), "指定后缀文件遍历完毕，total：");
 }
 
 void MainWindow::on枚举目录按钮Click() {
@@ -395,7 +448,7 @@ void MainWindow::on枚举目录按钮Click() {
     TextList list;
     LeftOutNames leftOut;
     listSubdirectories(targetPath(), list, true, false, &leftOut);
-    showListing(list, "目标子目录枚举完毕，total：", leftOut);
+    showListing(std::move(list), "目标子目录枚举完毕，total：", leftOut);
 }
 
 void MainWindow::on枚举全目录按钮Click() {
@@ -403,7 +456,7 @@ void MainWindow::on枚举全目录按钮Click() {
     TextList list;
     LeftOutNames leftOut;
     listSubdirectories(targetPath(), list, true, true, &leftOut);
-    showListing(list, "所有子目录枚举完毕，total：", leftOut);
+    showListing(std::move(list), "所有子目录枚举完毕，total：", leftOut);
 }
 
 std::string MainWindow::parentPath(const std::string& path) {
@@ -420,7 +473,7 @@ void MainWindow::on上级目录按钮Click() {
     TextList list;
     LeftOutNames leftOut;
     listSubdirectories(parent, list, true, false, &leftOut);
-    showListing(list, "返回完毕，total：", leftOut);
+    showListing(std::move(list), "返回完毕，total：", leftOut);
 }
 
 void MainWindow::on初始按钮Click() {

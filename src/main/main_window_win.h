@@ -56,6 +56,8 @@ public:
     // exitOnClose the close box ends the program; otherwise it only destroys
     // the window.
     bool create(HINSTANCE instance, bool exitOnClose = true);
+    // The main window object of a window handle; nullptr for any other window.
+    static MainWindow* fromHandle(HWND hwnd);
     HWND hwnd() const { return hwnd_; }
     HWND control(int id) const { return GetDlgItem(hwnd_, id); }
 
@@ -65,6 +67,10 @@ public:
     std::string saveDirectory() const;
     std::string suffixFilter() const;
     TextList pathList() const;
+    // True when the path list shows, unchanged since, the result of a file
+    // listing (遍历目录文件, 遍历目录文件(全）, 指定遍历目录：) and that result is
+    // `list`: every entry was a file, no directory, when the walk found it.
+    bool showsFileListing(const TextList& list) const;
 
     // A status message in the second part of the status bar for the status
     // duration (2000 ms), processing window events meanwhile; then cleared.
@@ -110,7 +116,15 @@ private:
 
     // Shows a new path list with its count in the caption and the status bar;
     // before the status message, the report of the names the walk left out.
-    void showListing(const TextList& list, const std::string& message, const LeftOutNames& leftOut);
+    // With filesListed the list is a walk's files, kept as the file listing.
+    void showListing(TextList list, const std::string& message, const LeftOutNames& leftOut,
+                     bool filesListed = false);
+    // Puts the items into the list box as listBoxReplace does, calling the list
+    // box's own procedure for each item.
+    void fillPathList(const TextList& items);
+    // A file listing of the target path (a directory): the walk, then the list
+    // shown, kept as the file listing.
+    void listFiles(const std::string& patterns, bool recursive, const std::string& message);
     // The directory commands' common check: the target path is a directory.
     bool targetIsDirectory();
 
@@ -119,6 +133,11 @@ private:
     HFONT uiFont_ = nullptr;
     WNDPROC listBoxBaseProc_ = nullptr;
     bool exitOnClose_ = true;
+    // The last file listing, as long as the list box shows it: any message
+    // that changes the list box's items clears it (see listBoxProc). Reading
+    // 100,000 items back from the list box costs half a second under Wine.
+    TextList fileListing_;
+    bool showsFileListing_ = false;
 };
 
 }  // namespace qv

@@ -14,11 +14,13 @@ DWORD g_lastPump = 0;
 // One enumeration of a directory, closed when it goes out of scope. The wide
 // calls give every name as the file system holds it; the ANSI calls would hand
 // back "?" for a character code page 936 cannot spell, or a best-fit stand-in
-// that names another file.
+// that names another file. Long names only (nothing here reads the short
+// ones), fetched in large batches.
 class FindScope {
 public:
     explicit FindScope(const std::string& pattern)
-        : handle_(FindFirstFileW(toWide936(pattern).c_str(), &data_)) {}
+        : handle_(FindFirstFileExW(toWide936(pattern).c_str(), FindExInfoBasic, &data_,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH)) {}
     ~FindScope() {
         if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
     }

@@ -19,7 +19,50 @@ std::string pathTitleWith(std::string_view count) {
     return title;
 }
 
+// The entry as a C string sees it: up to its first NUL byte.
+std::string_view cString(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// Offset of the last component: after the last "\", "/" or ":" followed by a
+// character that is none of "\" and "/", stepping over double-byte characters.
+size_t lastComponentOffset(std::string_view s) {
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
+        const char c = s[i];
+        if ((c == '\\' || c == '/' || c == ':') && i + 1 < s.size() && s[i + 1] != '\\' &&
+            s[i + 1] != '/') {
+            start = i + 1;
+        }
+    }
+    return start;
+}
+
+// Offset of the extension (s.size() when there is none): the last "." after
+// which no "\" or space follows.
+size_t extensionOffset(std::string_view s) {
+    size_t dot = s.size();
+    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
+        if (s[i] == '\\' || s[i] == ' ') {
+            dot = s.size();
+        } else if (s[i] == '.') {
+            dot = i;
+        }
+    }
+    return dot;
+}
+
 }  // namespace
+
+std::string entryNameOf(std::string_view entry) {
+    const std::string_view text = cString(entry);
+    const std::string_view last = text.substr(lastComponentOffset(text));
+    if (endsWithChar(last, '\\')) return std::string();
+    return std::string(last.substr(0, extensionOffset(last)));
+}
+
+std::string entryExtensionOf(std::string_view entry) {
+    const std::string_view text = cString(entry);
+    return std::string(text.substr(extensionOffset(text)));
+}
 
 const std::string& FileTable::cellText(int row, int column) const {
     if (!inside(row) || column < 0 || column >= kFileColumnCount) return emptyText();
@@ -109,6 +152,24 @@ void loadTable(FileTable& table, const TextList& entries, const EntryInspector& 
     for (const std::string& entry : entries) {
         table.appendRow(rowOfEntry(entry, inspector.isPlainDirectory(entry),
                                    inspector.nameOf(entry), inspector.extensionOf(entry)));
+    }
+}
+
+void loadTableOfFiles(FileTable& table, TextList entries) {
+    table.deleteAllRows();
+    table.reserve(entries.size());
+    for (std::string& entry : entries) {
+        std::string name = entryNameOf(entry);
+        std::string extension = entryExtensionOf(entry);
+        const int64_t lastBackslash = findLastText(entry, "\\");
+        entry.resize(lastBackslash < 0 ? 0 : static_cast<size_t>(lastBackslash));
+        FileRow row;
+        row.cells[kPathColumn] = std::move(entry);
+        row.cells[kNewNameColumn] = name;
+        row.cells[kNameColumn] = std::move(name);
+        row.cells[kExtensionColumn] = extension;
+        row.loadedExtension = std::move(extension);
+        table.appendRow(std::move(row));
     }
 }
 

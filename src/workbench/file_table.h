@@ -100,6 +100,19 @@ public:
     virtual std::string extensionOf(const std::string& entry) const = 0;
 };
 
+// The name cell and the extension cell of an entry, as the path helpers give
+// them with the shell's rules in code page 936, from the text alone (a loop
+// over 100,000 entries must not pay a system call per entry and cell):
+// - the last component begins after the last "\", "/" or ":" that is followed
+//   by a character other than "\" and "/" (a trail byte 0x5C is no "\"), so a
+//   component ending in "\" gives the empty name;
+// - an extension is the text from the last "." on, where no "\" or space
+//   follows that "."; the name is the last component without its own
+//   extension, and the extension cell is the whole entry's;
+// - the text ends at its first NUL byte, as a C string.
+std::string entryNameOf(std::string_view entry);
+std::string entryExtensionOf(std::string_view entry);
+
 // The path cell of an entry: the entry itself for a plain directory, otherwise
 // the entry up to and including its last "\" (a trail byte 0x5C does not count),
 // or the empty text when it has none.
@@ -113,6 +126,10 @@ FileRow rowOfEntry(std::string_view entry, bool plainDirectory, std::string name
 // Fill and reload: replaces every row of the table by one row per entry, in
 // list order. The selection is cleared.
 void loadTable(FileTable& table, const TextList& entries, const EntryInspector& inspector);
+// The same for entries that are files, no plain directory among them (a
+// walk's result), with the name and extension cells from the text alone: the
+// rows take the entries' texts over, each becoming its row's path cell.
+void loadTableOfFiles(FileTable& table, TextList entries);
 
 // The window caption: "Quorvane   [Rename：" + directory + "]".
 std::string workbenchCaption(std::string_view directory);

@@ -149,12 +149,14 @@ const ColumnSpec kColumns[kFileColumnCount] = {
 
 // The entries of a path list as the platform sees them, but for the plain
 // directory test, which the window makes later (every entry counts as none).
+// The name and the extension come from the text alone, as the path helpers
+// would give them.
 class DeferredInspector : public EntryInspector {
 public:
     bool isPlainDirectory(const std::string&) const override { return false; }
-    std::string nameOf(const std::string& entry) const override { return fileNameOf(entry, false); }
+    std::string nameOf(const std::string& entry) const override { return entryNameOf(entry); }
     std::string extensionOf(const std::string& entry) const override {
-        return qv::extensionOf(entry);
+        return entryExtensionOf(entry);
     }
 };
 
@@ -386,10 +388,13 @@ void WorkbenchWindow::createControls() {
 }
 
 // Fill: the caption, one row per entry of the handed path list, the path title
-// and the quantity default.
+// and the quantity default. A path list that the main window listed as files
+// and shows unchanged needs no directory test of its entries.
 void WorkbenchWindow::onCreated() {
     setWindowText(hwnd_, workbenchCaption(directory_));
-    fillTable(appState().handedPathList);
+    const TextList& handed = appState().handedPathList;
+    const MainWindow* main = MainWindow::fromHandle(mainWindow_);
+    fillTable(handed, main && main->showsFileListing(handed));
     runner_.recoverLastOperation();
 }
 
@@ -435,9 +440,19 @@ void WorkbenchWindow::on超级列表框1RightClick() {
     PostMessageA(hwnd_, WM_NULL, 0, 0);
 }
 
-void WorkbenchWindow::fillTable(const TextList& entries) {
+void WorkbenchWindow::fillTable(const TextList& entries, bool filesOnly) {
     loadTable(table_, entries, DeferredInspector());
-    notePendingPathTests(entries);
+    notePendingPathTests(entries, filesOnly);
+    showFilledRows();
+}
+
+void WorkbenchWindow::fillTableWithFiles(TextList files) {
+    loadTableOfFiles(table_, std::move(files));
+    notePendingPathTests(TextList(), true);
+    showFilledRows();
+}
+
+void WorkbenchWindow::showFilledRows() {
     HWND list = control(kId超级列表框1);
     // Deleting every row also ends the list view's selection, as the table's.
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
@@ -459,13 +474,14 @@ void WorkbenchWindow::setPathColumnTitle(const std::string& title) {
                  reinterpret_cast<LPARAM>(&col));
 }
 
-void WorkbenchWindow::notePendingPathTests(const TextList& entries) {
-    const size_t rows = entries.size();
+void WorkbenchWindow::notePendingPathTests(const TextList& entries, bool filesOnly) {
+    const size_t rows = static_cast<size_t>(table_.rowCount());
     pathTests_.assign(rows, PathTest::kDone);
     explicitEntries_.assign(rows, std::string());
     pendingCount_ = 0;
     resolveCursor_ = 0;
-    for (size_t i = 0; i < rows; ++i) {
+    // A file is no directory: its path cell is final as loaded.
+    for (size_t i = 0; !filesOnly && i < rows; ++i) {
         const std::string& entry = entries[i];
         const int row = static_cast<int>(i);
         const std::string& path = table_.cellText(row, kPathColumn);
@@ -541,7 +557,7 @@ void WorkbenchWindow::reload(bool recursive) {
     LeftOutNames leftOut;
     walkFiles(directory_, "*.*", paths, true, appState().sortByLetter, recursive, &leftOut);
     if (destroyed_) return;
-    fillTable(paths);  // resumes the timer for the new rows
+    fillTableWithFiles(std::move(paths));  // a walk lists files only: no directory tests
     showLeftOutNames(leftOut);
 }
 

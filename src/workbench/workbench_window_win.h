@@ -184,8 +184,12 @@ private:
     void on超级列表框1SelectionChanged();
     void on超级列表框1RightClick();
     // Fill and reload: one row per entry, then the path title and the quantity
-    // default.
-    void fillTable(const TextList& entries);
+    // default. With filesOnly every entry is known to be a file (a walk's
+    // result), so no path cell waits for a directory test.
+    void fillTable(const TextList& entries, bool filesOnly);
+    // A reload's fill: the walk's files, whose texts the rows take over.
+    void fillTableWithFiles(TextList files);
+    void showFilledRows();
     // Repaints the visible rows after cells changed.
     void refreshTable();
     void setPathColumnTitle(const std::string& title);
@@ -199,12 +203,14 @@ private:
     // made when the row is first shown, when the rename run reaches it, before
     // the table is handed out, or by the timer in idle time (paused while a
     // reload walks or the rename run goes on). The notes move with their rows.
+    // Entries known to be files (a reload's walk, a file listing of the main
+    // window) need no query at all.
     enum class PathTest : unsigned char {
         kDone,
         kPending,          // the entry is path cell + name cell + loaded extension
         kPendingExplicit,  // the entry is kept in explicitEntries_
     };
-    void notePendingPathTests(const TextList& entries);
+    void notePendingPathTests(const TextList& entries, bool filesOnly);
     void resolvePathCell(int row);
     void resolveAllPathCells();
     void pauseResolveTimer();

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/main_window_fixture_win.h"
 #include "support/dialog_answer_win.h"
@@ -470,4 +471,64 @@ TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
     click(qv::kId储存按钮);
     ASSERT_TRUE(chooser.finish());
     EXPECT_EQ(window_.saveDirectory(), dir / "\xD6\xD0\xCE\xC4\\");
+}
+
+// The path list that the commands read (the workbench, the filter window) is
+// the list box's, whatever changed the list box after a file listing: the
+// listing kept beside it counts only while the list box shows it unchanged.
+TEST_F(MainWindowTest, ThePathListIsWhatTheListBoxShowsAfterEveryChange) {
+    TempDir dir;
+    writeFile(dir / "a.txt");
+    writeFile(dir / "张三.txt");
+    writeFile(dir / "sub\b.txt");
+    window_.setTargetPath(dir.path());
+    HWND list = control(qv::kId文件列表框);
+    const std::string added = dir / "added.txt";
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool fileListing;  // the list box still shows the file listing
+    } changes[] = {
+        {"nothing", [] {}, true},
+        {"an item selected", [&] { select(1); }, true},
+        {"LB_ADDSTRING",
+         [&] { SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(added.c_str())); },
+         false},
+        {"LB_INSERTSTRING",
+         [&] { SendMessageA(list, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(added.c_str())); },
+         false},
+        {"LB_DELETESTRING", [&] { SendMessageA(list, LB_DELETESTRING, 0, 0); }, false},
+        {"LB_RESETCONTENT", [&] { SendMessageA(list, LB_RESETCONTENT, 0, 0); }, false},
+        {"a drop", [&] { window_.on拖放对象_文件FilesDropped(added + "\r\n"); }, false},
+        {"back to the initial list", [&] { click(qv::kId初始按钮); }, false},
+        {"the subdirectories listed", [&] { click(qv::kId枚举目录按钮); }, false},
+    };
+    for (int listing : {qv::kId遍历目录按钮, qv::kId遍历全目录按钮}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + " after listing " + std::to_string(listing));
+            window_.setTargetPath(dir.path());
+            click(listing);
+            const TextList listed = qv::listBoxItems(list);
+            ASSERT_FALSE(listed.empty());
+            EXPECT_TRUE(window_.showsFileListing(listed));
+            change.make();
+            const TextList shown = qv::listBoxItems(list);
+            EXPECT_EQ(window_.pathList(), shown);
+            EXPECT_EQ(window_.showsFileListing(shown), change.fileListing);
+            EXPECT_EQ(window_.showsFileListing(listed), change.fileListing);
+        }
+    }
+    // A listing of subdirectories is no file listing.
+    click(qv::kId枚举全目录按钮);
+    EXPECT_FALSE(window_.showsFileListing(qv::listBoxItems(list)));
+    EXPECT_EQ(window_.pathList(), qv::listBoxItems(list));
+    // A list that differs from the one listed is not taken for it.
+    click(qv::kId遍历目录按钮);
+    TextList other = qv::listBoxItems(list);
+    ASSERT_EQ(other.size(), 2u);
+    std::swap(other[0], other[1]);
+    EXPECT_FALSE(window_.showsFileListing(other));
+    EXPECT_EQ(MainWindow::fromHandle(window_.hwnd()), &window_);
+    EXPECT_EQ(MainWindow::fromHandle(list), nullptr);
+    EXPECT_EQ(MainWindow::fromHandle(nullptr), nullptr);
 }

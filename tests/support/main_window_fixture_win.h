@@ -103,7 +103,8 @@ protected:
         return recorder.last();
     }
     std::string caption() { return qv::windowText(window_.hwnd()); }
-    TextList items() { return window_.pathList(); }
+    // The path list as the list box shows it.
+    TextList items() { return qv::listBoxItems(control(qv::kId文件列表框)); }
     void select(int index) {
         SendMessageA(control(qv::kId文件列表框), LB_SETCURSEL, index, 0);
         SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kId文件列表框, LBN_SELCHANGE),

@@ -115,6 +115,91 @@ TEST(FileTable, PathCellEndsAtTheLastRealBackslash) {
     }
 }
 
+// The name and extension cells as the shell's path rules give them (the
+// Windows tests hold the same rules against the path helpers themselves).
+TEST(FileTable, NameAndExtensionCellsFollowTheShellsPathRules) {
+    struct Case {
+        std::string entry, name, extension;
+    } cases[] = {
+        {"D:\\a\\b.txt", "b", ".txt"},
+        {"D:\\a\\readme", "readme", ""},
+        {"D:\\a\\archive.tar.gz", "archive.tar", ".gz"},
+        {"D:\\a\\.hidden", "", ".hidden"},
+        {"D:\\a\\b.", "b", "."},
+        {"loose.txt", "loose", ".txt"},
+        {"", "", ""},
+        // A component ending in "\" has no name; a "." before a "\" is no extension.
+        {"D:\\a\\", "", ""},
+        {"D:\\a.b\\", "", ""},
+        {"D:\\a.b\\c", "c", ""},
+        // A space after the last "." ends the extension; one before it does not.
+        {"D:\\a\\v1.0 final", "v1.0 final", ""},
+        {"D:\\a\\my file.txt", "my file", ".txt"},
+        // "/" and ":" begin a component too, but only "\" ends an extension:
+        // the extension cell is the whole entry's.
+        {"a/b.c", "b", ".c"},
+        {"C:name.txt", "name", ".txt"},
+        {"D:\\x.y/z", "z", ".y/z"},
+        {"D:\\a\\b/", "b/", ""},  // a "/" at the end stays in the name
+        {"\\\\server\\share\\f.txt", "f", ".txt"},
+        // Double-byte characters are stepped over whole: a trail byte 0x5C is
+        // no "\", a trail byte "." no dot; a lead byte at the end stands alone.
+        {"D:\\d\\" + kTrail5C + "x.txt", kTrail5C + "x", ".txt"},
+        {"D:\\d\\" + kTrail5C, kTrail5C, ""},
+        {"D:\\d\\a\x81"
+         ".b",
+         "a\x81"
+         ".b",
+         ""},
+        {"D:\\d\\name.\x81", "name", ".\x81"},
+        {"D:\\d\\张三.txt", "张三", ".txt"},
+        // The entry ends at a NUL byte, as a C string does.
+        {std::string("D:\\a\\b.txt\0.x\\y", 15), "b", ".txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("entry " + ::testing::PrintToString(c.entry));
+        EXPECT_EQ(entryNameOf(c.entry), c.name);
+        EXPECT_EQ(entryExtensionOf(c.entry), c.extension);
+    }
+}
+
+// A walk's files load, their texts taken over, into the rows that loadTable
+// gives for entries that are no plain directories.
+TEST(FileTable, LoadOfFilesGivesTheRowsOfLoadForFiles) {
+    class TextInspector : public EntryInspector {
+    public:
+        bool isPlainDirectory(const std::string&) const override { return false; }
+        std::string nameOf(const std::string& entry) const override { return entryNameOf(entry); }
+        std::string extensionOf(const std::string& entry) const override {
+            return entryExtensionOf(entry);
+        }
+    };
+    const TextList entries = {"D:\\a\\b.txt",
+                              "D:\\a\\sub\\readme",
+                              "loose.txt",
+                              "D:\\a\\",
+                              "D:\\d\\" + kTrail5C + "x.txt",
+                              "D:\\x.y/z",
+                              "\\\\server\\share\\f.tar.gz",
+                              "D:\\a\\v1.0 final",
+                              ""};
+    FileTable expected;
+    loadTable(expected, entries, TextInspector());
+    FileTable table;
+    table.appendRow(FileRow{{"old", "old", "old", "old"}, "old"});
+    table.setSelectedRow(0);
+    loadTableOfFiles(table, entries);
+    ASSERT_EQ(table.rowCount(), expected.rowCount());
+    EXPECT_EQ(table.selectedRow(), -1);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        SCOPED_TRACE("entry " + ::testing::PrintToString(entries[static_cast<size_t>(row)]));
+        for (int column = 0; column < kFileColumnCount; ++column) {
+            EXPECT_EQ(table.cellText(row, column), expected.cellText(row, column));
+        }
+        EXPECT_EQ(table.loadedExtension(row), expected.loadedExtension(row));
+    }
+}
+
 TEST(FileTable, ReloadReplacesEveryRowAndTheSelection) {
     FileTable table = tableOf({"D:\\a\\x.txt", "D:\\a\\y.txt", "D:\\a\\z.txt"});
     table.setCellText(0, kNewNameColumn, "renamed");

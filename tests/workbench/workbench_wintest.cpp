@@ -797,3 +797,43 @@ TEST_F(WorkbenchTest, ClosingTheWorkbenchDuringTheRenameRunEndsTheRun) {
               (std::map<std::string, std::string>{
                   {"a.txt", "a.txt"}, {"b.txt", "b.txt"}, {"c.txt", "c.txt"}}));
 }
+
+// A file listing of the main window opens without a directory test of its
+// entries; an entry that came into the list box afterwards is tested as any
+// other, and a listing of directories is no file listing.
+TEST_F(WorkbenchTest, OpensOnAFileListingAndTestsWhatElseTheListShows) {
+    TempDir dir;
+    writeFile(dir / "a.txt");
+    writeFile(dir / "sub\\b.dat");
+    qvtest::makeDirs(dir / "plain");
+    const std::string d = dir.path() + "\\";
+    window_.setTargetPath(dir.path());
+    click(qv::kId遍历全目录按钮);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(column(0), (TextList{d, dir / "sub\\"}));
+    EXPECT_EQ(column(1), (TextList{"a", "b"}));
+    EXPECT_EQ(column(3), (TextList{".txt", ".dat"}));
+    EXPECT_EQ(bench_->table().cellText(1, 0), dir / "sub\\");
+    closeWorkbench();
+
+    // The plain directory added to the listing is its own path cell.
+    const std::string plain = dir / "plain";
+    SendMessageA(control(qv::kId文件列表框), LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(plain.c_str()));
+    ASSERT_NE(open(qv::kMenu批量重命名, false), nullptr);
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(bench_->table().cellText(2, 0), plain);
+    EXPECT_EQ(cell(2, 0), plain);
+    EXPECT_EQ(cell(0, 0), d);
+    closeWorkbench();
+
+    window_.setTargetPath(dir.path());
+    click(qv::kId枚举目录按钮);
+    const TextList subdirectories = qv::listBoxItems(control(qv::kId文件列表框));
+    ASSERT_EQ(subdirectories.size(), 2u);
+    ASSERT_NE(open(qv::kMenu批量重命名, false), nullptr);
+    for (int row = 0; row < 2; ++row) {  // plain directories: their own path cells
+        EXPECT_EQ(bench_->table().cellText(row, 0), subdirectories[static_cast<size_t>(row)]);
+    }
+}
