@@ -8,10 +8,11 @@
 #   windows  the program, and the Windows test programs and benchmarks of the
 #            build that runs here
 #   all      windows, core and fuzz; where the 64-bit build is the one that runs
-#            here, also every target of build/win32 (the 32-bit test programs and
-#            benchmarks are compiled, though they cannot run here)
-# A build folder is configured on first use; when CMake's configure step fails
-# its whole output is shown.
+#            here, also the 32-bit test programs in build/win32 (compiled, though
+#            they cannot run here; the benchmarks only in the build that runs)
+# A build folder is configured on first use (with Ninja where it is installed);
+# when CMake's configure step fails its whole output is shown. Compilers run
+# through ccache where it is installed (CMakeLists.txt).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$QV_ROOT"
@@ -24,7 +25,9 @@ configure() {  # dir, extra cmake args...
     return 0
   fi
   mkdir -p "$dir"
-  if ! cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1; then
+  local generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  if ! cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log" >&2
     echo "build: configuring $dir failed (output above, also in $dir/configure.log)" >&2
     exit 1
@@ -61,7 +64,7 @@ case "$what" in
   windows) build_windows ;;
   all)
     build_windows
-    if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs"; fi
+    if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs" --target wintests; fi
     build_core
     build_fuzz
     ;;

@@ -31,5 +31,10 @@ fi
 export QV_WINE QV_RUN_BUILD
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=zh_CN.UTF-8
-export LANG=zh_CN.UTF-8
+# The Chinese locale (under it Wine's ANSI code page is 936), once
+# scripts/setup.sh has made it: naming a locale that is not there yet would
+# only bring warnings from every shell and tool started before then.
+if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  export LC_ALL=zh_CN.UTF-8
+  export LANG=zh_CN.UTF-8
+fi

@@ -44,9 +44,15 @@ if [ -n "$(git -C "$root" status --porcelain 2>/dev/null || true)" ]; then
   echo "package: note: the work tree has uncommitted changes; they are in the build" >&2
 fi
 
-# A clean build of the program alone, in its own folder.
+# A clean build of the program alone, in its own folder, configured as
+# scripts/build.sh configures build/win32. Where ccache is installed the build
+# takes the objects the cache holds from an earlier compilation of the same
+# sources (they are the same bytes: CMakeLists.txt; CCACHE_DISABLE=1 compiles
+# everything anew).
 rm -rf "$build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quorvane >/dev/null
 

@@ -25,11 +25,9 @@ case "${1:-}" in
   all | core | fuzz | windows) what=$1; shift ;;
 esac
 
-source "$here/env.sh"
-cd "$QV_ROOT"
-
 # The inner loop of the core and the fuzz targets needs no Wine: the machine is
-# set up only when a tool they need is missing.
+# set up only when a tool they need is missing. (The environment is read after
+# the set-up, which makes the locale it names.)
 if [ "$what" = core ] || [ "$what" = fuzz ]; then
   if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v clang++ >/dev/null ||
     [ ! -d /usr/src/googletest ]; then
@@ -38,6 +36,9 @@ if [ "$what" = core ] || [ "$what" = fuzz ]; then
 else
   bash "$here/setup.sh"
 fi
+
+source "$here/env.sh"
+cd "$QV_ROOT"
 
 if [ "$QV_ARCH" = i686 ]; then
   windows_build="the 32-bit Windows build (build/win32, i686, 32-bit Wine)"

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # The release archive: scripts/package.sh run twice, in two build folders of
-# different names and lengths, must give the same bytes (archive and debug
-# file); then the archive's contents are checked and it is unpacked into
+# different names, lengths and depths, must give the same bytes (archive and
+# debug file); then the archive's contents are checked and it is unpacked into
 # <work>/unpacked for the resource checks of the program in it
 # (qv_release_wintests with QV_RELEASE_DIR).
+#
+# The first build, build/release-a, lies beside build/win32, so the compiler
+# cache gives it the objects compiled for build/win32 (or for the same folder
+# of another clone); the second, in the work folder, compiles every object
+# anew without the cache. So the two are still two compilations in two
+# folders, and the comparison also shows that the cache changes no byte.
 #
 #   check_release.sh <work folder>
 set -euo pipefail
@@ -14,10 +20,11 @@ fail() { echo "release: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
-for run in a second-build-folder; do
-  QV_NO_SETUP=1 QV_PACKAGE_BUILD="$work/build-$run" QV_PACKAGE_DIST="$work/dist-$run" \
-    bash "$root/scripts/package.sh" 2>&1 | sed "s/^/[$run] /"
-done
+QV_NO_SETUP=1 QV_PACKAGE_BUILD="$root/build/release-a" QV_PACKAGE_DIST="$work/dist-a" \
+  bash "$root/scripts/package.sh" 2>&1 | sed "s/^/[a] /"
+CCACHE_DISABLE=1 QV_NO_SETUP=1 QV_PACKAGE_BUILD="$work/build-second-build-folder" \
+  QV_PACKAGE_DIST="$work/dist-second-build-folder" \
+  bash "$root/scripts/package.sh" 2>&1 | sed "s/^/[second-build-folder] /"
 
 num() { sed -n "s/^#define QV_VERSION_$1 \([0-9][0-9]*\)\$/\1/p" "$root/src/version.h"; }
 name="quorvane-$(num MAJOR).$(num MINOR).$(num PATCH)-win32"
