@@ -168,18 +168,15 @@ namespace {
 
 // Whether a move of the journal moves a folder that holds another of its paths.
 bool movesFolders(const Journal& journal) {
+    std::vector<std::string> keys;
     std::unordered_set<std::string> paths;
     for (const auto& [n, m] : journal.moves)
         for (const std::string* path : {&m.from, &m.to, &m.temp})
-            if (!path->empty()) paths.insert(pathKey(*path));
-    for (const std::string& key : paths) {
-        for (size_t i = 0; i < key.size();) {
-            const size_t length = charLengthAt(key, i);
-            if (length == 1 && key[i] == '\\' && paths.count(key.substr(0, i))) return true;
-            i += length;
-        }
-    }
-    return false;
+            if (!path->empty()) {
+                keys.push_back(pathKey(*path));
+                paths.insert(keys.back());
+            }
+    return !foldersHolding(keys, paths).empty();
 }
 
 }  // namespace
@@ -398,19 +395,15 @@ class FolderSteps {
   public:
     explicit FolderSteps(const Journal& journal) {
         // Folders: paths of the journal that hold another of its paths.
+        std::vector<std::string> keys;
         std::unordered_set<std::string> paths;
         for (const auto& [n, m] : journal.moves)
             for (const std::string* path : {&m.from, &m.to, &m.temp})
-                if (!path->empty()) paths.insert(pathKey(*path));
-        std::unordered_set<std::string> folders;
-        for (const std::string& key : paths) {
-            for (size_t i = 0; i < key.size();) {
-                const size_t length = charLengthAt(key, i);
-                if (length == 1 && key[i] == '\\' && paths.count(key.substr(0, i)))
-                    folders.insert(key.substr(0, i));
-                i += length;
-            }
-        }
+                if (!path->empty()) {
+                    keys.push_back(pathKey(*path));
+                    paths.insert(keys.back());
+                }
+        const std::unordered_set<std::string> folders = foldersHolding(keys, paths);
         if (folders.empty()) return;
         std::vector<const JournalMove*> moves;
         for (const auto& entry : journal.moves) moves.push_back(&entry.second);

@@ -74,6 +74,47 @@ size_t pathDepth(std::string_view path) {
 
 namespace {
 
+// The byte position of the last folder separator of a path, or npos.
+size_t lastSeparatorOf(std::string_view path) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < path.size();) {
+        const size_t length = charLengthAt(path, i);
+        if (length == 1 && path[i] == '\\') last = i;
+        i += length;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
+                                               const std::unordered_set<std::string>& candidates) {
+    std::unordered_set<std::string> found;
+    if (candidates.empty()) return found;
+    std::unordered_set<std::string> parentsSeen;
+    std::string_view lastParent;
+    bool haveLast = false;
+    for (const std::string& key : pathKeys) {
+        const size_t separator = lastSeparatorOf(key);
+        if (separator == std::string_view::npos) continue;
+        const std::string_view parent(key.data(), separator);
+        if (haveLast && parent == lastParent) continue;  // rows come folder by folder
+        lastParent = parent;
+        haveLast = true;
+        if (!parentsSeen.insert(std::string(parent)).second) continue;
+        for (std::string_view folder = parent;;) {
+            const std::string folderKey(folder);
+            if (candidates.count(folderKey)) found.insert(folderKey);
+            const size_t up = lastSeparatorOf(folder);
+            if (up == std::string_view::npos) break;
+            folder = folder.substr(0, up);
+        }
+    }
+    return found;
+}
+
+namespace {
+
 constexpr std::string_view kTempHead = "~qv";
 constexpr std::string_view kTempTail = ".tmp";
 
@@ -121,17 +162,15 @@ class Relocations {
 void placeNestedMoves(MovePlan& plan) {
     std::unordered_set<std::string> sources;
     sources.reserve(plan.moves.size());
-    for (const PlannedMove& m : plan.moves) sources.insert(pathKey(m.from));
-    std::unordered_set<std::string> folders;  // sources that hold another path of the batch
+    std::vector<std::string> keys;
+    keys.reserve(2 * plan.moves.size());
     for (const PlannedMove& m : plan.moves) {
-        for (const std::string* path : {&m.from, &m.to}) {
-            const std::string key = pathKey(*path);
-            for (size_t at : separatorsOf(key)) {
-                std::string prefix = key.substr(0, at);
-                if (sources.count(prefix)) folders.insert(std::move(prefix));
-            }
-        }
+        keys.push_back(pathKey(m.from));
+        sources.insert(keys.back());
     }
+    for (const PlannedMove& m : plan.moves) keys.push_back(pathKey(m.to));
+    // Sources that hold another path of the batch.
+    const std::unordered_set<std::string> folders = foldersHolding(keys, sources);
     if (folders.empty()) return;
 
     // Deepest first; a chain or cycle lies in one folder, so it keeps its order.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,12 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
 
 // The number of folder separators in a path ("\" outside double-byte characters).
 size_t pathDepth(std::string_view path);
+
+// The keys among `candidates` that are a folder holding one of the paths
+// whose keys are given (pathKey), at any depth. Each distinct folder of the
+// paths is looked at once, so a batch of files in a few folders costs little.
+std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
+                                               const std::unordered_set<std::string>& candidates);
 
 // The order in which the first phase takes the temporary names: the moves that
 // have one, shallowest path first, in plan order among equals.
