@@ -73,7 +73,15 @@ bool focusSettled(HWND dialog, HWND focus) {
     DWORD_PTR code = 0;
     if (!SendMessageTimeoutA(focus, WM_GETDLGCODE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &code))
         return false;
-    return !(code & DLGC_UNDEFPUSHBUTTON) || (code & DLGC_DEFPUSHBUTTON);
+    if (code & DLGC_UNDEFPUSHBUTTON) return false;
+    if (!(code & DLGC_DEFPUSHBUTTON)) return true;
+    // Enter means the box's default id: the button drawn as the default must
+    // also be the one the box names as its default (set a little apart).
+    DWORD_PTR defId = 0;
+    if (!SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &defId))
+        return false;
+    return HIWORD(defId) == DC_HASDEFID &&
+           static_cast<int>(LOWORD(defId)) == GetDlgCtrlID(focus);
 }
 
 void answer(const SeenDialog& seen, const Answer& a) {
