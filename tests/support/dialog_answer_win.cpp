@@ -108,10 +108,11 @@ void answer(const SeenDialog& seen, const Answer& a) {
             // the focus to its default button (the window is activated a little
             // later, more so on a busy machine); Enter on the box itself or on
             // a button that is not yet the default would then mean OK whatever
-            // its buttons are, so wait until the focus has settled.
+            // its buttons are, so wait until the focus has settled (on a
+            // machine busy with other tests that has taken over two seconds).
             HWND target = focusOf(dialog);
             for (const DWORD start = GetTickCount();
-                 !focusSettled(dialog, target) && GetTickCount() - start < 2000;
+                 !focusSettled(dialog, target) && GetTickCount() - start < 15000;
                  target = focusOf(dialog))
                 Sleep(10);
             const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
