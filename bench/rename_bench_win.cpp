@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<std::wstring, std::wstring>> wideMoves;
     for (const auto& [source, target] : moves)
-        wideMoves.emplace_back(qv::toWide936(source), qv::toWide936(target));
+        wideMoves.emplace_back(qv::wideOf(source), qv::wideOf(target));
 
     constexpr int kRounds = 5;
     std::vector<double> bare, run, undo;

@@ -35,8 +35,9 @@ void forEachListedItem(MainWindow& window, Step step) {
 
 // Does a find-first query on the path find an entry?
 bool stillThere(const std::string& path) {
-    WIN32_FIND_DATAA entry;
-    HANDLE h = FindFirstFileA(path.c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE h = FindFirstFileExW(longPathOf(path).c_str(), FindExInfoBasic, &entry,
+                                FindExSearchNameMatch, nullptr, 0);
     if (h == INVALID_HANDLE_VALUE) return false;
     FindClose(h);
     return true;

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
+#include <optional>
 #include <vector>
+
+#include "main/paths_win.h"
 
 namespace qv {
 
@@ -18,31 +22,80 @@ BOOL CALLBACK collectEnabledWindow(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
+// The shell's own recycling of one path given in full without the "\\?\"
+// form (which the shell refuses).
+bool shellRecycle(const std::wstring& path) {
+    // The shell wants a list of paths, each ended by a zero, the list by another.
+    std::wstring from = path;
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = nullptr;
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING;
+    const int result = SHFileOperationW(&op);
+    return result == 0 && !op.fAnyOperationsAborted;
+}
+
+// Recycling through IFileOperation, which Windows documents for paths of any
+// length where SHFileOperation stops at MAX_PATH. Nothing when the system has
+// no working IFileOperation (Wine's answers E_NOTIMPL).
+std::optional<bool> fileOperationRecycle(const std::wstring& path) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::optional<bool> done;
+    IFileOperation* operation = nullptr;
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL,
+                                   IID_PPV_ARGS(&operation))) &&
+        SUCCEEDED(operation->SetOperationFlags(FOF_ALLOWUNDO | FOF_NOCONFIRMATION |
+                                               FOF_WANTNUKEWARNING | FOF_SILENT |
+                                               FOFX_RECYCLEONDELETE)) &&
+        SUCCEEDED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_PPV_ARGS(&item))) &&
+        SUCCEEDED(operation->DeleteItem(item, nullptr))) {
+        const HRESULT performed = operation->PerformOperations();
+        if (performed != E_NOTIMPL) {
+            BOOL aborted = FALSE;
+            operation->GetAnyOperationsAborted(&aborted);
+            done = SUCCEEDED(performed) && !aborted;
+        }
+    }
+    if (item) item->Release();
+    if (operation) operation->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return done;
+}
+
 }  // namespace
 
 bool recycle(const std::string& path) {
     if (path.empty()) return false;
-    // The shell wants a list of paths, each ended by a zero, the list by another.
-    std::string from = path;
-    from.push_back('\0');
-    from.push_back('\0');
+    std::wstring full = longPathOf(path);
+    if (full.empty()) return false;
+    // The shell takes the ordinary full form: "\\?\X:\..." -> "X:\...",
+    // "\\?\UNC\server\..." -> "\\server\...".
+    if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        full = L"\\\\" + full.substr(8);
+    } else {
+        full = full.substr(4);
+    }
 
     std::vector<HWND> disabled;
     EnumThreadWindows(GetCurrentThreadId(), collectEnabledWindow,
                       reinterpret_cast<LPARAM>(&disabled));
     for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
 
-    SHFILEOPSTRUCTA op = {};
-    op.hwnd = nullptr;
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING;
-    int result = SHFileOperationA(&op);
+    std::optional<bool> done;
+    if (full.size() >= MAX_PATH) done = fileOperationRecycle(full);
+    // A file the long call left where it was gets the shell's own call (under
+    // Wine it recycles long paths too); one it did take away stays done.
+    if (!done || (!*done && GetFileAttributesW(longPathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES))
+        done = shellRecycle(full);
 
     for (HWND hwnd : disabled) {
         if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
     }
-    return result == 0 && !op.fAnyOperationsAborted;
+    return *done;
 }
 
 void openFolder(const std::string& path) {
@@ -50,7 +103,7 @@ void openFolder(const std::string& path) {
         g_folderOpener(path);
         return;
     }
-    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", wideOf(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void setFolderOpener(FolderOpener opener) { g_folderOpener = opener; }

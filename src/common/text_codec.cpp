@@ -151,4 +151,17 @@ std::optional<std::string> fromUtf16(std::u16string_view wide) {
     return text;
 }
 
+bool spellsCharacters(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t n = decodeCharAt(text, i).length;
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace qv

@@ -95,6 +95,10 @@ bool utf16ToText(std::basic_string_view<Unit> wide, std::string& out) {
     return utf16ToText(wide.data(), wide.size(), out);
 }
 
+// True when every byte of the text belongs to a character (the text converts
+// to UTF-16).
+bool spellsCharacters(std::string_view text);
+
 // The same as values: nothing when the input does not convert.
 std::optional<std::u16string> toUtf16(std::string_view text);
 std::optional<std::string> fromUtf16(std::u16string_view wide);

@@ -36,7 +36,7 @@ private:
 
 // Opens a file for reading; other readers may keep it open, writers are shut out.
 HANDLE openForReading(const std::string& path, DWORD flags) {
-    const std::wstring wide = toWide936(path);
+    const std::wstring wide = longPathOf(path);
     if (wide.empty()) return INVALID_HANDLE_VALUE;
     return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags,
                        nullptr);
@@ -189,7 +189,7 @@ bool VolumeSerials::of(const std::string& path, HANDLE file, std::uint32_t& seri
     } else {
         FileHandle opened(INVALID_HANDLE_VALUE);
         if (end != std::string::npos) {
-            const std::wstring wide = toWide936(path.substr(0, end));
+            const std::wstring wide = longPathOf(path.substr(0, end));
             opened.reset(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -328,7 +328,7 @@ std::string spareReason(const DeletionItem& item, const std::vector<FileIdentity
 }
 
 std::uint64_t fileSize64(const std::string& path) {
-    const std::wstring wide = toWide936(path);
+    const std::wstring wide = longPathOf(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
         return 0;

@@ -87,16 +87,6 @@ struct InputState {
     std::string text;
 };
 
-std::string fromWide936(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(std::max(size, 0)), '\0');
-    WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
-
 std::wstring controlText(HWND control) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     text.resize(static_cast<size_t>(
@@ -178,7 +168,7 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
                 case IDOK: {
                     auto* state =
                         reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                    state->text = fromWide936(controlText(GetDlgItem(dialog, kInputBoxEditId)));
+                    state->text = shownTextOf(controlText(GetDlgItem(dialog, kInputBoxEditId)));
                     EndDialog(dialog, IDOK);
                     return TRUE;
                 }
@@ -211,7 +201,7 @@ bool inputBox(HWND owner, const std::string& prompt, const std::string& title, s
                       kWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight,
                       L"取消");
 
-    InputState state{toWide936(prompt), toWide936(title), {}};
+    InputState state{wideOf(prompt), wideOf(title), {}};
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner,
                                                    inputBoxProc, reinterpret_cast<LPARAM>(&state));
     if (answer != IDOK) return false;

@@ -230,9 +230,9 @@ void MainWindow::onClose() {
 }
 
 std::string MainWindow::desktopDirectory() {
-    char path[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE);
-    std::string dir = path;
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE);
+    std::string dir = shownTextOf(path);
     if (!endsWithBackslash(dir)) dir += '\\';
     return dir;
 }
@@ -263,9 +263,9 @@ void MainWindow::showStatus(const std::string& text) {
     SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
 }
 
-// The dropped paths are read in UTF-16: the ANSI form would spell a character
-// that code page 936 lacks as "?" (or as a best-fit stand-in naming another
-// file). A path without an exact spelling is left out and reported.
+// The dropped paths are read in UTF-16, whatever their length, and become texts;
+// only a path that no text spells (a lone surrogate in a name made elsewhere)
+// is left out and reported.
 void MainWindow::on文件列表框Drop(HDROP drop) {
     UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     std::string text;
@@ -276,11 +276,11 @@ void MainWindow::on文件列表框Drop(HDROP drop) {
         std::wstring wide(n + 1, L'\0');
         n = DragQueryFileW(drop, i, &wide[0], n + 1);
         wide.resize(n);
-        if (!fromWide936(wide, path)) {
-            const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (!textOf(wide, path)) {
+            const DWORD attributes = GetFileAttributesW((L"\\\\?\\" + wide).c_str());
             const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
                                 (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            const std::string shown = shownFromWide936(wide);
+            const std::string shown = shownTextOf(wide);
             if (folder) {
                 leftOut.addFolder(shown);
             } else {
@@ -332,28 +332,32 @@ void MainWindow::on遍历排列选择Click() {
 void MainWindow::on储存按钮Click() {
     HWND owner = GetActiveWindow();
     if (!owner) owner = hwnd_;
-    char display[MAX_PATH] = {};
-    BROWSEINFOA bi = {};
+    wchar_t display[MAX_PATH] = {};
+    const std::wstring title = wideOf("选择一个目录作为你的储存目录");
+    BROWSEINFOW bi = {};
     bi.hwndOwner = owner;
     bi.pszDisplayName = display;
-    bi.lpszTitle = "选择一个目录作为你的储存目录";
+    bi.lpszTitle = title.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
     std::string chosen;
     std::wstring unspellable;
-    if (LPITEMIDLIST item = SHBrowseForFolderA(&bi)) {
-        // Read in UTF-16: the ANSI path would spell a character code page 936
-        // lacks as "?", and the moves into it would go nowhere.
-        wchar_t path[MAX_PATH] = {};
-        if (SHGetPathFromIDListW(item, path) && !fromWide936(path, chosen)) {
-            unspellable = path;
-            chosen.clear();
+    if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
+        // A folder deeper than MAX_PATH units is a folder like any other.
+        std::wstring path(32768, L'\0');
+        if (SHGetPathFromIDListEx(item, &path[0], static_cast<DWORD>(path.size()),
+                                  GPFIDL_DEFAULT)) {
+            path.resize(wcslen(path.c_str()));
+            if (!textOf(path, chosen)) {
+                unspellable = path;
+                chosen.clear();
+            }
         }
         CoTaskMemFree(item);
     }
     if (!unspellable.empty()) {
         // The save directory stays as it was.
         timedMessageBox("所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
-                            shownFromWide936(unspellable),
+                            shownTextOf(unspellable),
                         0, kProgramTitle);
         return;
     }

@@ -1,5 +1,8 @@
-// Small file-system operations shared by the commands of every window.
-// Paths are code-page-936 byte strings, handed to the ANSI calls unchanged.
+// The program's one way to the file system: every path is a text (code page
+// 936 extended by GB18030's four-byte codes, see docs/text-storage.md),
+// converted here to UTF-16 and handed to the wide calls in its "\\?\" form, so
+// that a name in any script and a path of any length (up to the system's
+// 32,767 units) reach the file system exactly as they are on disk.
 #pragma once
 
 #include <string>
@@ -26,15 +29,30 @@ bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
 // True for an existing directory holding nothing but "." and "..".
 bool isDirectoryEmpty(const std::string& path);
-// UTF-16 form of a code-page-936 text, whatever the system's ANSI code page.
-std::wstring toWide936(std::string_view text);
-// The code-page-936 spelling of a UTF-16 text, when it has an exact one: no
-// best-fit stand-in (Doc for Döc), no default character, and the bytes convert
-// back to the same UTF-16 text. False otherwise, `text` then unspecified.
-bool fromWide936(std::wstring_view wide, std::string& text);
-// The code-page-936 form of a UTF-16 text for showing only: a character that
-// has no spelling becomes "?".
-std::string shownFromWide936(std::wstring_view wide);
+// UTF-16 of a text, for showing it: bytes that spell no character (a
+// four-byte code cut by a rule) show as U+FFFD, the rest as it is.
+std::wstring wideOf(std::string_view text);
+// The text of UTF-16 from the system or a control. False for UTF-16 that is
+// no sequence of characters (a lone surrogate, which no text spells), `text`
+// then unspecified.
+bool textOf(std::wstring_view wide, std::string& text);
+// The text of UTF-16 for showing only: a lone surrogate becomes "?".
+std::string shownTextOf(std::wstring_view wide);
+// The form of a path that the wide file calls take: "\\?\X:\..." or
+// "\\?\UNC\server\share\...", with "/" as "\", repeated separators,
+// "." and ".." taken out as the system would, and every name otherwise as it
+// is (a trailing dot or space stays). A relative path is made full against
+// the current folder first. Empty when the text spells no UTF-16 (a cut
+// four-byte code), so that the call fails rather than reach another file.
+std::wstring longPathOf(std::string_view path);
+// The system's attributes of a path, INVALID_FILE_ATTRIBUTES (GetLastError
+// says why) when there is nothing there or it cannot be reached.
+unsigned long attributesOf(const std::string& path);
+// The wide calls on the long form of a path; each returns the system's answer
+// (GetLastError says why not).
+bool tryCreateDirectory(const std::string& path);
+bool tryRemoveDirectory(const std::string& path);
+bool tryDeleteFile(const std::string& path);
 // True when the path is a directory carrying no attribute but the directory bit.
 bool isPlainDirectory(const std::string& path);
 

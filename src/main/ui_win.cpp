@@ -101,7 +101,7 @@ void copyCellText(const std::string& text, char* out, int size) {
 
 void copyCellText(const std::string& text, wchar_t* out, int size) {
     if (!out || size <= 0) return;
-    std::wstring wide = toWide936(text);
+    std::wstring wide = wideOf(text);
     size_t n = std::min(wide.size(), static_cast<size_t>(size) - 1);
     std::memcpy(out, wide.data(), n * sizeof(wchar_t));
     out[n] = L'\0';

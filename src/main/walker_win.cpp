@@ -19,7 +19,7 @@ DWORD g_lastPump = 0;
 class FindScope {
 public:
     explicit FindScope(const std::string& pattern)
-        : handle_(FindFirstFileExW(toWide936(pattern).c_str(), FindExInfoBasic, &data_,
+        : handle_(FindFirstFileExW(longPathOf(pattern).c_str(), FindExInfoBasic, &data_,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH)) {}
     ~FindScope() {
         if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
@@ -47,12 +47,12 @@ public:
             return true;
         }
         const std::wstring_view view(wide, length);
-        if (fromWide936(view, out)) return true;
+        if (textOf(view, out)) return true;
         if (leftOut) {
             if (isDirectory()) {
-                leftOut->addFolder(shownFromWide936(view));
+                leftOut->addFolder(shownTextOf(view));
             } else {
-                leftOut->addFile(shownFromWide936(view));
+                leftOut->addFile(shownTextOf(view));
             }
         }
         return false;

@@ -6,6 +6,7 @@
 
 #include "common/failure_report.h"
 #include "common/text936.h"
+#include "common/text_codec.h"
 
 namespace qv {
 
@@ -27,6 +28,8 @@ std::string failureReasonText(MoveFailure failure) {
             return "与之轮换名称的文件未能改名，已恢复原名";
         case MoveFailure::kReplaced:
             return "该位置已是另一个文件";
+        case MoveFailure::kUnspellable:
+            return "新文件名含有被截断的字符";
     }
     return kReasonRefused;
 }
@@ -258,7 +261,9 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         }
         fromKeys[i] = pathKey(requests[i].from);
         toKeys[i] = pathKey(requests[i].to);
-        if (bySource.count(fromKeys[i])) {
+        if (!spellsCharacters(requests[i].to)) {
+            failure[i] = MoveFailure::kUnspellable;
+        } else if (bySource.count(fromKeys[i])) {
             failure[i] = MoveFailure::kSameSource;
         } else if (byTarget.count(toKeys[i])) {
             failure[i] = MoveFailure::kSameNewName;

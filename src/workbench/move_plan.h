@@ -43,6 +43,7 @@ enum class MoveFailure : uint8_t {
     kRefused,      // the file system refused the move
     kCycleUndone,  // moved, and put back because another move of its cycle failed
     kReplaced,     // the path no longer holds the file that was moved there
+    kUnspellable,  // the new name has bytes that spell no character
 };
 
 // The reason shown for a failure in the closing report (code-page-936 text).

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "common/text_codec.h"
 #include "main/paths_win.h"
 
 #include <algorithm>
@@ -36,13 +37,7 @@ std::wstring journalFilePath() {
 std::string journalPathText() {
     const std::wstring path = journalFilePath();
     if (path.empty()) return "（没有应用程序数据目录）";
-    const int bytes = WideCharToMultiByte(936, 0, path.c_str(), static_cast<int>(path.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(936, 0, path.c_str(), static_cast<int>(path.size()), text.data(), bytes,
-                            nullptr, nullptr);
-    return text;
+    return shownTextOf(path);
 }
 
 std::string readJournalFile() {
@@ -144,21 +139,18 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key)
     // last-write time. Long names only: generating the short ones costs Wine
     // dearly, and a new name that only a short name holds fails safely when
     // it is moved.
-    HANDLE dir = CreateFileW(toWide936(folder).c_str(), FILE_LIST_DIRECTORY,
+    HANDLE dir = CreateFileW(longPathOf(folder).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) return true;
     std::vector<unsigned char> buffer(64 * 1024);
+    std::string entryName;
     while (GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(),
                                         static_cast<DWORD>(buffer.size()))) {
         for (size_t at = 0;;) {
             const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
             const int units = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
-            char bytes[MAX_PATH * 2];
-            const int n = units > 0 ? WideCharToMultiByte(936, 0, entry->FileName, units, bytes,
-                                                          sizeof(bytes), nullptr, nullptr)
-                                    : 0;
-            if (n > 0) {
+            if (units > 0 && utf16ToText(entry->FileName, static_cast<size_t>(units), entryName)) {
                 MovedFileId file;
                 file.folder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 file.index = static_cast<uint64_t>(entry->FileId.QuadPart);
@@ -166,7 +158,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key)
                     file.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
                     file.writeTime = fileTimeValue(entry->LastWriteTime);
                 }
-                names_.emplace(folderKey + pathKey(std::string_view(bytes, n)), file);
+                names_.emplace(folderKey + pathKey(entryName), file);
             }
             if (entry->NextEntryOffset == 0) break;
             at += entry->NextEntryOffset;
@@ -179,7 +171,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key)
 bool FolderListingProbe::exists(const std::string& path) const {
     if (idle_) idle_();
     std::string key;
-    if (!listFolderOf(path, key)) return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!listFolderOf(path, key)) return pathExists(path);
     return names_.count(key) > 0;
 }
 
@@ -192,7 +184,7 @@ std::optional<MovedFileId> FolderListingProbe::identity(const std::string& path)
 }
 
 std::optional<MovedFileId> identityOfPath(const std::string& path) {
-    HANDLE file = CreateFileW(toWide936(path).c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE file = CreateFileW(longPathOf(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -213,17 +205,17 @@ std::optional<MovedFileId> identityOfPath(const std::string& path) {
 
 bool PlatformMovePorts::exists(const std::string& path) const {
     if (idle_) idle_();
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return pathExists(path);
 }
 
 MoveFailure PlatformMovePorts::move(const std::string& from, const std::string& to) {
-    if (MoveFileA(from.c_str(), to.c_str())) return MoveFailure::kNone;
+    if (tryMoveFile(from, to)) return MoveFailure::kNone;
     const DWORD error = GetLastError();
-    return moveFailureOf(error, GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES);
+    return moveFailureOf(error, pathExists(from));
 }
 
 bool PlatformMovePorts::removeFolderIfEmpty(const std::string& folder) {
-    return RemoveDirectoryA(folder.c_str()) != FALSE;
+    return tryRemoveDirectory(folder);
 }
 
 }  // namespace qv

@@ -283,7 +283,7 @@ bool DistributionJournal::start(OperationKind kind, const std::vector<Move>& mov
 }
 
 bool DistributionJournal::createFolder(const std::string& path) {
-    if (!CreateDirectoryA(path.c_str(), nullptr)) return true;
+    if (!tryCreateDirectory(path)) return true;
     return journal_.write(journalFolder(path), false);
 }
 
@@ -294,7 +294,7 @@ bool DistributionJournal::move(size_t k, const std::string& from, const std::str
         moves_.push_back({from, to});
         if (!journal_.write(journalMove(k, from, std::string(), to), true)) return false;
     }
-    if (MoveFileA(from.c_str(), to.c_str())) return journal_.write(journalItemMark('K', k), false);
+    if (tryMoveFile(from, to)) return journal_.write(journalItemMark('K', k), false);
     const DWORD error = GetLastError();
     const MoveFailure failure = moveFailureOf(error, pathExists(from));
     failures_.add(fileNameOf(from, true), failureReasonText(failure));

@@ -229,7 +229,7 @@ class MappedDrive {
         const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
         if (!unixName) return false;
-        const std::wstring wide = qv::toWide936(folder);
+        const std::wstring wide = qv::wideOf(folder);
         char* unix = unixName(wide.c_str());
         if (!unix) return false;
         const std::string mountPoint = unix;

@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
     EXPECT_FALSE(watcher.finish());
 
     // Dropped paths arrive in UTF-16; those without a spelling stay out too.
-    const std::wstring wideDir = qv::toWide936(dir.path());
+    const std::wstring wideDir = qv::wideOf(dir.path());
     {
         DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
         SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
@@ -460,7 +460,7 @@ TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
     ASSERT_TRUE(answerer.finish());
     EXPECT_EQ(answerer.seen(1).text,
               "所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
-                  qv::shownFromWide936(folder));
+                  qv::shownTextOf(folder));
     EXPECT_EQ(window_.saveDirectory(), before);
 
     // A folder with a spelling is taken as it is.

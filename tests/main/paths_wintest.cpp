@@ -43,10 +43,10 @@ TEST(FileNameOf, TakesTheLastComponentApart) {
 }
 
 TEST(ToWide936, ConvertsFromCodePage936WhateverTheSystemCodePage) {
-    EXPECT_EQ(qv::toWide936(""), L"");
-    EXPECT_EQ(qv::toWide936("abc"), L"abc");
-    EXPECT_EQ(qv::toWide936("\xD5\xC5\xC8\xFD"), L"\u5F20\u4E09");  // 张三
-    EXPECT_EQ(qv::toWide936("C:\\\xD6\xD0\\x"), L"C:\\\u4E2D\\x");
+    EXPECT_EQ(qv::wideOf(""), L"");
+    EXPECT_EQ(qv::wideOf("abc"), L"abc");
+    EXPECT_EQ(qv::wideOf("\xD5\xC5\xC8\xFD"), L"\u5F20\u4E09");  // 张三
+    EXPECT_EQ(qv::wideOf("C:\\\xD6\xD0\\x"), L"C:\\\u4E2D\\x");
 }
 
 TEST(PathTests, AnswerForFilesFoldersAndMissingPaths) {
@@ -159,15 +159,15 @@ TEST(FromWide936, OnlyExactSpellingsConvert) {
         const Case& c = cases[i];
         SCOPED_TRACE(testing::Message() << "case " << i);
         std::string text = "stale";
-        EXPECT_EQ(qv::fromWide936(c.wide, text), c.exact);
+        EXPECT_EQ(qv::textOf(c.wide, text), c.exact);
         if (c.exact) {
             EXPECT_EQ(text, c.bytes);
         }
-        EXPECT_EQ(qv::shownFromWide936(c.wide), c.bytes);
+        EXPECT_EQ(qv::shownTextOf(c.wide), c.bytes);
     }
     std::string text;
-    EXPECT_FALSE(qv::fromWide936(L"smile\U0001F600", text));
-    EXPECT_EQ(qv::shownFromWide936(L"smile\U0001F600").rfind("smile?", 0), 0u);
+    EXPECT_FALSE(qv::textOf(L"smile\U0001F600", text));
+    EXPECT_EQ(qv::shownTextOf(L"smile\U0001F600").rfind("smile?", 0), 0u);
 }
 
 // Files named with 乗 (81 5C) at the end of their names move and copy under

@@ -128,8 +128,8 @@ TEST(WalkFiles, ChineseNamesRoundTripThroughCodePage936) {
     EXPECT_EQ(result[0], folder + "\\张三（全）.txt");
     EXPECT_EQ(qvtest::readFile(result[0]), "content");
     // The wide-character calls find the same file by its Unicode name.
-    EXPECT_NE(GetFileAttributesW(qv::toWide936(result[0]).c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(qv::toWide936(qv::fileNameOf(result[0], true)),
+    EXPECT_NE(GetFileAttributesW(qv::wideOf(result[0]).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(qv::wideOf(qv::fileNameOf(result[0], true)),
               L"\u5F20\u4E09\uFF08\u5168\uFF09.txt");
 }
 

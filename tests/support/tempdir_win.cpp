@@ -89,7 +89,7 @@ std::string readFile(const std::string& path) {
 
 void removeTree(const std::string& path) {
     // Through the wide calls, so that names code page 936 cannot spell go too.
-    removeWideTree(qv::toWide936(path));
+    removeWideTree(qv::wideOf(path));
 }
 
 std::vector<std::string> listTree(const std::string& root) {

@@ -13,7 +13,7 @@ namespace qvtest {
 
 // The UTF-16 path of `folder` (code page 936) + "\" + `name` (UTF-16).
 inline std::wstring widePath(const std::string& folder, const std::wstring& name) {
-    return qv::toWide936(folder) + L"\\" + name;
+    return qv::wideOf(folder) + L"\\" + name;
 }
 
 // Creates a file holding `content` (its folder must exist).
@@ -57,7 +57,7 @@ inline void removeWideTree(const std::wstring& path) {
 class WideCleanup {
 public:
     explicit WideCleanup(std::string folder) : folder_(std::move(folder)) {}
-    ~WideCleanup() { removeWideTree(qv::toWide936(folder_)); }
+    ~WideCleanup() { removeWideTree(qv::wideOf(folder_)); }
     WideCleanup(const WideCleanup&) = delete;
     WideCleanup& operator=(const WideCleanup&) = delete;
 

@@ -15,7 +15,7 @@ namespace qvtest {
 class DataFolder {
   public:
     DataFolder() {
-        SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", qv::toWide936(dir_.path()).c_str());
+        SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", qv::wideOf(dir_.path()).c_str());
     }
     ~DataFolder() { SetEnvironmentVariableW(L"QUORVANE_DATA_DIR", nullptr); }
     DataFolder(const DataFolder&) = delete;

@@ -430,7 +430,7 @@ TEST_F(UndoTest, TheUndoOfACycleWithAFileHeldOpenLeavesNoTemporaryName) {
         numberFrom("1");  // 2 -> 1, 3 -> 2, 1 -> 3: a cycle of three
         clickWb(W::kId重命名按钮);
         ASSERT_EQ(filesBelow(dir.path()), renamed);
-        HANDLE open = CreateFileW(qv::toWide936(dir / held).c_str(), GENERIC_READ, FILE_SHARE_READ,
+        HANDLE open = CreateFileW(qv::wideOf(dir / held).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(open, INVALID_HANDLE_VALUE);
         const std::string report = undoAndReadReport();
@@ -472,7 +472,7 @@ TEST_F(UndoTest, TheUndoLeavesAFileThatTookTheNameMeanwhileAlone) {
     clickWb(W::kId按钮8);  // a1, x1
     EXPECT_EQ(clickAndReadReport(W::kId重命名按钮), "");
     ASSERT_EQ(filesBelow(dir.path()), (Files{{"a1.txt", "A"}, {"x1.txt", "X"}}));
-    ASSERT_TRUE(MoveFileW(qv::toWide936(dir / "a1.txt").c_str(), qv::toWide936(dir / "c.txt").c_str()));
+    ASSERT_TRUE(MoveFileW(qv::wideOf(dir / "a1.txt").c_str(), qv::wideOf(dir / "c.txt").c_str()));
     ASSERT_TRUE(writeFile(dir / "a1.txt", "new a1"));
     const std::string report = undoAndReadReport();
     EXPECT_EQ(report.rfind("撤销完毕，但有 1 个文件未能移回原处：", 0), 0u) << report;
