@@ -166,10 +166,10 @@ TEST_F(BatchTest, TheReportShowsTheFirstFiveFailuresOfMany) {
     EXPECT_EQ(readFile(save / "ok.txt"), "ok");
 }
 
-// A folder as a new user's disk holds it, listed by the main window and then
-// copied and moved: names code page 936 cannot spell are neither listed nor
-// touched, Döc.txt stays beside Doc.txt, and 乗 (81 5C) keeps its name.
-TEST_F(BatchTest, CopyAndMoveTakeOnlyWhatTheListingCouldSpell) {
+// A folder as a new user's disk holds it, listed, then copied and moved: every
+// name is listed and copied under its own name, Döc.txt beside Doc.txt, and
+// 乗 (81 5C) keeps its name.
+TEST_F(BatchTest, CopyAndMoveTakeNamesInEveryScript) {
     TempDir src, save;
     WideCleanup cleanSrc(src.path()), cleanSave(save.path());
     struct Named {
@@ -191,33 +191,26 @@ TEST_F(BatchTest, CopyAndMoveTakeOnlyWhatTheListingCouldSpell) {
     auto before = contentsBelow({src.path(), save.path()});
     setSaveDirectory(save.path());
     window_.setTargetPath(src.path());
-    {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-        EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：4");
-        ASSERT_TRUE(answerer.finish());
-        EXPECT_EQ(answerer.seen().text.rfind("有 5 个文件的名称", 0), 0u);
-    }
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：9");
 
     DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
     menu(qv::kMenu批量复制);
     EXPECT_FALSE(watcher.finish());  // nothing failed
-    EXPECT_EQ(listTree(save.path()),
-              (std::vector<std::string>{"Doc.txt", "caf\xA8\xA6.txt", "\x81\x5C",
-                                        "\xD6\xD0\xCE\xC4.txt"}));
+    EXPECT_EQ(listTree(save.path()).size(), 9u);
     EXPECT_EQ(readFile(save / "Doc.txt"), "plain");
     EXPECT_EQ(readFile(save / "\x81\x5C"), "trail 5C");
     for (const Named& f : files) {
-        const bool spelled =
-            std::string(f.content) == "plain" || std::string(f.content) == "chinese" ||
-            std::string(f.content) == "accent" || std::string(f.content) == "trail 5C";
-        EXPECT_EQ(wideExists(widePath(save.path(), f.name)), spelled) << f.content;
+        std::string name;
+        ASSERT_TRUE(qv::textOf(f.name, name));
+        EXPECT_EQ(readFile(save / name), f.content) << f.content;
+        EXPECT_TRUE(wideExists(widePath(save.path(), f.name))) << f.content;
     }
 
     // Moving onto the copies: every item's name is taken now.
     DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
     menu(qv::kMenu批量移动);
     ASSERT_TRUE(answerer.finish());
-    EXPECT_EQ(answerer.seen().text.rfind("批量移动完毕，但有 4 项未能移动：", 0), 0u);
+    EXPECT_EQ(answerer.seen().text.rfind("批量移动完毕，但有 9 项未能移动：", 0), 0u);
     for (const Named& f : files) EXPECT_TRUE(wideExists(widePath(src.path(), f.name))) << f.content;
     expectNothingLost(before, {src.path(), save.path()});
 }

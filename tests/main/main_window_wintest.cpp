@@ -362,87 +362,65 @@ HDROP makeWideDrop(const std::vector<std::wstring>& paths) {
 
 }  // namespace
 
-// Names code page 936 cannot spell never reach the path list; one box tells
-// how many were left out, and the listing's own count and status stay.
-TEST_F(MainWindowTest, NamesCodePage936CannotSpellAreLeftOutAndReported) {
+namespace {
+
+// The program's text of a UTF-16 name.
+std::string textOfWide(const std::wstring& wide) {
+    std::string text;
+    EXPECT_TRUE(qv::textOf(wide, text));
+    return text;
+}
+
+}  // namespace
+
+// Names in every script are listed under their real names, code page 936's
+// own as before and the rest in their four-byte codes; nothing is left out,
+// so no box appears. Dropped paths arrive in UTF-16 and are kept whole too.
+TEST_F(MainWindowTest, NamesInEveryScriptAreListedUnderTheirRealNames) {
     TempDir dir;
     qvtest::WideCleanup cleanup(dir.path());
-    for (const wchar_t* name : {L"\uD55C\uAD6D\uC5B4.txt", L"D\u00F6c.txt", L"Doc.txt",
-                                L"stra\u00DFe.txt", L"\u4E2D\u6587.txt", L"caf\u00E9.txt"}) {
+    const std::vector<std::wstring> names{L"\uD55C\uAD6D\uC5B4.txt", L"D\u00F6c.txt",
+                                          L"Doc.txt",               L"smile\U0001F600.txt",
+                                          L"\U00020BB7\u91CE\u5BB6.txt", L"\u4E2D\u6587.txt",
+                                          L"caf\u00E9.txt"};
+    for (const std::wstring& name : names)
         ASSERT_TRUE(qvtest::writeWideFile(qvtest::widePath(dir.path(), name)));
-    }
     ASSERT_TRUE(CreateDirectoryW(qvtest::widePath(dir.path(), L"\uD3F4\uB354").c_str(), nullptr));
-    qvtest::makeDirs(dir / "sub");
     window_.setTargetPath(dir.path());
     SendMessageA(control(qv::kId遍历排列选择), BM_CLICK, 0, 0);
 
-    const TextList files{dir / "Doc.txt", dir / "caf\xA8\xA6.txt", dir / "\xD6\xD0\xCE\xC4.txt"};
+    TextList files;
+    for (const std::wstring& name : names) files.push_back(dir / textOfWide(name));
+    std::sort(files.begin(), files.end());
     {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-        EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：3");
-        ASSERT_TRUE(answerer.finish());
-        const std::string text = answerer.seen().text;
-        EXPECT_EQ(text.rfind("有 3 个文件的名称含有本程序无法显示的字符，未被列出：\r\n", 0), 0u)
-            << text;
-        for (const char* shown : {"???.txt", "D?c.txt", "stra?e.txt"})
-            EXPECT_NE(text.find(std::string("\r\n") + shown), std::string::npos) << shown;
-        EXPECT_EQ(answerer.seen().owner, window_.hwnd());
+        DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
+        EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：7");
+        EXPECT_FALSE(watcher.finish());
     }
     EXPECT_EQ(items(), files);
-    EXPECT_EQ(caption(), "Quorvane   [total：3]");
+    EXPECT_EQ(caption(), "Quorvane   [total：7]");
+    EXPECT_EQ(clickAndReadStatus(qv::kId枚举目录按钮), "目标子目录枚举完毕，total：1");
+    EXPECT_EQ(items(), TextList{dir / textOfWide(L"\uD3F4\uB354")});
 
-    {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-        EXPECT_EQ(clickAndReadStatus(qv::kId枚举目录按钮), "目标子目录枚举完毕，total：1");
-        ASSERT_TRUE(answerer.finish());
-        EXPECT_EQ(answerer.seen().text,
-                  "有 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n??");
-    }
-    EXPECT_EQ(items(), TextList{dir / "sub"});
-
-    {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-        EXPECT_EQ(clickAndReadStatus(qv::kId遍历全目录按钮), "目标目录全文件遍历完毕，total：3");
-        ASSERT_TRUE(answerer.finish());
-        EXPECT_EQ(answerer.seen().text.rfind("有 3 个文件和 1 个文件夹的名称", 0), 0u);
-    }
-
-    // A listing that leaves nothing out shows no box.
-    window_.setTargetPath(dir / "sub");
-    DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
-    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮), "目标目录文件遍历完毕，total：0");
-    EXPECT_FALSE(watcher.finish());
-
-    // Dropped paths arrive in UTF-16; those without a spelling stay out too.
     const std::wstring wideDir = qv::wideOf(dir.path());
-    {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-        SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
-                     reinterpret_cast<WPARAM>(
-                         makeWideDrop({wideDir + L"\\D\u00F6c.txt", wideDir + L"\\\u4E2D\u6587.txt",
-                                       wideDir + L"\\\uD3F4\uB354"})),
-                     0);
-        ASSERT_TRUE(answerer.finish());
-        const std::string text = answerer.seen().text;
-        EXPECT_EQ(
-            text.rfind("有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：", 0), 0u)
-            << text;
-        EXPECT_NE(text.find("D?c.txt"), std::string::npos) << text;
-    }
-    EXPECT_EQ(items(), TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
-    EXPECT_EQ(qv::appState().initialList, TextList{dir / "\xD6\xD0\xCE\xC4.txt"});
+    SendMessageA(control(qv::kId文件列表框), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(makeWideDrop(
+                     {wideDir + L"\\D\u00F6c.txt", wideDir + L"\\\u4E2D\u6587.txt",
+                      wideDir + L"\\\uD3F4\uB354"})),
+                 0);
+    const TextList dropped{dir / textOfWide(L"D\u00F6c.txt"), dir / "\xD6\xD0\xCE\xC4.txt",
+                           dir / textOfWide(L"\uD3F4\uB354")};
+    EXPECT_EQ(items(), dropped);
+    EXPECT_EQ(qv::appState().initialList, dropped);
 }
 
-// A save directory chosen in the folder browser whose name code page 936
-// cannot spell is refused with a word; the save directory stays.
-TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
+// A save directory chosen in the folder browser is taken under its real name,
+// whatever its script.
+TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {
     TempDir dir;
     qvtest::WideCleanup cleanup(dir.path());
     const std::wstring folder = qvtest::widePath(dir.path(), L"\uD3F4\uB354");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    qvtest::makeDirs(dir / "good");
-    qv::setWindowText(control(qv::kId保存路径框), dir / "good");
-    const std::string before = window_.saveDirectory();
 
     // The folder is selected in the browser's tree, as the user would click it.
     auto selectFolder = [](const std::wstring& path) {
@@ -453,15 +431,11 @@ TEST_F(MainWindowTest, ASaveDirectoryCodePage936CannotSpellIsRefused) {
             SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
         };
     };
-    std::vector<DialogStep> steps{{Answer::button(IDOK), std::nullopt, selectFolder(folder)},
-                                  {Answer::button(IDOK), std::string("Quorvane"), nullptr}};
-    DialogAnswerer answerer(steps);
+    DialogAnswerer answerer(
+        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, selectFolder(folder)}});
     click(qv::kId储存按钮);
     ASSERT_TRUE(answerer.finish());
-    EXPECT_EQ(answerer.seen(1).text,
-              "所选目录的名称含有本程序无法显示的字符，不能作为储存目录：\r\n" +
-                  qv::shownTextOf(folder));
-    EXPECT_EQ(window_.saveDirectory(), before);
+    EXPECT_EQ(window_.saveDirectory(), dir / textOfWide(L"\uD3F4\uB354") + "\\");
 
     // A folder with a spelling is taken as it is.
     const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");

@@ -137,11 +137,13 @@ TEST(PlainCopy, ReplacesOnlyWhenAskedTo) {
     EXPECT_EQ(readFile(dir / "a.txt"), "A");
 }
 
-TEST(FromWide936, OnlyExactSpellingsConvert) {
+// Every character has one spelling: code page 936's own bytes where it has
+// them, GB18030's four-byte code otherwise; only a lone surrogate has none.
+TEST(TextOfWide, EveryCharacterConvertsBothWays) {
     struct Case {
         const wchar_t* wide;
         bool exact;
-        const char* bytes;  // the exact spelling, or the shown form
+        const char* bytes;  // the spelling, or the shown form
     } cases[] = {
         {L"", true, ""},
         {L"Doc.txt", true, "Doc.txt"},
@@ -150,10 +152,14 @@ TEST(FromWide936, OnlyExactSpellingsConvert) {
         {L"\u4E57", true, "\x81\x5C"},                // trail byte 0x5C
         {L"\u20AC", true, "\x80"},                    // the euro sign, one byte
         {L"\u2170\u2160", true, "\xA2\xA1\xA2\xF1"},  // small and capital Roman one
-        {L"D\u00F6c.txt", false, "D?c.txt"},          // no best fit to "Doc.txt"
-        {L"stra\u00DFe", false, "stra?e"},
-        {L"\uD55C\uAD6D\uC5B4", false, "???"},
-        {L"\u00A0x", false, "?x"},  // no-break space: no blank stand-in
+        {L"D\u00F6c.txt", true, "D\x81\x30\x8B\x32" "c.txt"},  // no best fit to "Doc.txt"
+        {L"stra\u00DFe", true, "stra\x81\x30\x89\x38" "e"},
+        {L"\uD55C\uAD6D\uC5B4", true, "\x83\x36\x84\x33\x82\x37\xF4\x30\x83\x32\xEB\x35"},
+        {L"\u00A0x", true, "\x81\x30\x84\x32x"},  // no-break space: no blank stand-in
+        {L"smile\U0001F600", true, "smile\x94\x39\xFC\x36"},
+        {L"\U00020BB7", true, "\x95\x34\xB2\x35"},  // beyond the BMP
+        {L"a\xD800" L"b", false, "a?b"},             // lone surrogates
+        {L"\xDC00", false, "?"},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -162,12 +168,44 @@ TEST(FromWide936, OnlyExactSpellingsConvert) {
         EXPECT_EQ(qv::textOf(c.wide, text), c.exact);
         if (c.exact) {
             EXPECT_EQ(text, c.bytes);
+            EXPECT_EQ(qv::wideOf(text), c.wide);
         }
         EXPECT_EQ(qv::shownTextOf(c.wide), c.bytes);
     }
-    std::string text;
-    EXPECT_FALSE(qv::textOf(L"smile\U0001F600", text));
-    EXPECT_EQ(qv::shownTextOf(L"smile\U0001F600").rfind("smile?", 0), 0u);
+    // Bytes that spell no character (a four-byte code cut by a rule) show as
+    // U+FFFD and never become a path.
+    EXPECT_EQ(qv::wideOf("a\x94\x39" "b"), L"a\xFFFD" L"9b");
+    EXPECT_EQ(qv::longPathOf("C:\\a\x94\x39"), L"");
+}
+
+// The long form: the system's separators, "." and ".." taken out, the root
+// kept, names otherwise as they are.
+TEST(LongPathOf, FullPathsGetTheLongFormWithTheirNamesUntouched) {
+    struct Case {
+        const char* path;
+        const wchar_t* wide;
+    } cases[] = {
+        {"C:\\a\\b.txt", L"\\\\?\\C:\\a\\b.txt"},
+        {"C:\\", L"\\\\?\\C:\\"},
+        {"C:\\a\\", L"\\\\?\\C:\\a\\"},
+        {"C:/a//b/./c", L"\\\\?\\C:\\a\\b\\c"},
+        {"C:\\a\\..\\b", L"\\\\?\\C:\\b"},
+        {"C:\\..\\..\\b", L"\\\\?\\C:\\b"},
+        {"C:\\a\\name. ", L"\\\\?\\C:\\a\\name. "},  // trailing dot and space stay
+        {"C:\\\xD6\xD0\\x", L"\\\\?\\C:\\\u4E2D\\x"},
+        {"\\\\server\\share\\a", L"\\\\?\\UNC\\server\\share\\a"},
+        {"\\\\?\\C:\\a\\..", L"\\\\?\\C:\\a\\.."},  // already long: as it is
+        {"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(qv::longPathOf(c.path), c.wide);
+    }
+    // A relative path is made full against the current folder.
+    const std::wstring relative = qv::longPathOf("x.txt");
+    ASSERT_GE(relative.size(), 10u);
+    EXPECT_EQ(relative.substr(0, 4), L"\\\\?\\");
+    EXPECT_EQ(relative.substr(relative.size() - 6), L"\\x.txt");
 }
 
 // Files named with 乗 (81 5C) at the end of their names move and copy under

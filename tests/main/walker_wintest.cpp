@@ -241,73 +241,66 @@ TEST(WalkFiles, HandlersRunDuringAWalkWithoutDisturbingIt) {
 
 // A folder as a new user's disk holds it: names code page 936 spells (中文,
 // café) beside names it cannot (Korean, an emoji, Döc beside Doc, ß, ñ).
-class UnspellableNames : public testing::Test {
+class NamesInEveryScript : public testing::Test {
   protected:
     void SetUp() override {
-        for (const wchar_t* name :
-             {L"\uD55C\uAD6D\uC5B4.txt", L"smile\U0001F600.txt", L"D\u00F6c.txt", L"Doc.txt",
-              L"stra\u00DFe.txt", L"ni\u00F1o.txt", L"\u4E2D\u6587.txt", L"caf\u00E9.txt"}) {
+        for (const wchar_t* name : kNames)
             ASSERT_TRUE(qvtest::writeWideFile(qvtest::widePath(dir_.path(), name), "top"));
-        }
-        // A folder whose name cannot be spelled, with a file of a good name.
         const std::wstring folder = qvtest::widePath(dir_.path(), L"\uD3F4\uB354");
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
         ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\inner.txt"));
         writeFile(dir_ / "sub\\ok.txt");
     }
 
+    static std::string text(const wchar_t* wide) {
+        std::string t;
+        EXPECT_TRUE(qv::textOf(wide, t));
+        return t;
+    }
+
+    static constexpr const wchar_t* kNames[] = {
+        L"\uD55C\uAD6D\uC5B4.txt", L"smile\U0001F600.txt", L"D\u00F6c.txt", L"Doc.txt",
+        L"stra\u00DFe.txt",        L"ni\u00F1o.txt",       L"\u4E2D\u6587.txt", L"caf\u00E9.txt"};
     TempDir dir_;
     qvtest::WideCleanup cleanup_{dir_.path()};
 };
 
-TEST_F(UnspellableNames, NeverEnterAListAndAreCounted) {
-    const TextList good{"Doc.txt", "caf\xA8\xA6.txt", "\xD6\xD0\xCE\xC4.txt"};
-    // As far as they can be shown; the emoji is one or two "?" (a surrogate pair).
-    const TextList bad{"???.txt", "D?c.txt", "ni?o.txt", "stra?e.txt"};
+TEST_F(NamesInEveryScript, AreListedUnderTheirRealNamesAndNothingIsLeftOut) {
+    TextList all;
+    for (const wchar_t* name : kNames) all.push_back(text(name));
+    std::sort(all.begin(), all.end());
 
     qv::LeftOutNames one;
     TextList list;
-    EXPECT_EQ(qv::walkFiles(dir_.path(), "*.*", list, true, false, false, &one), 3);
-    EXPECT_EQ(sorted(relative(list, dir_)), good);
-    EXPECT_EQ(one.files(), 5u);
-    EXPECT_EQ(one.folders(), 0u);  // a one-level file list lists no folders
-    ASSERT_EQ(one.shown().size(), 5u);
-    TextList shown = sorted(one.shown());
-    auto smile = std::find_if(shown.begin(), shown.end(),
-                              [](const std::string& n) { return n.rfind("smile?", 0) == 0; });
-    ASSERT_NE(smile, shown.end());
-    shown.erase(smile);
-    EXPECT_EQ(shown, bad);
-    // What is listed names the very file: Doc.txt is Doc's, not Döc's.
+    EXPECT_EQ(qv::walkFiles(dir_.path(), "*.*", list, true, false, false, &one), 8);
+    EXPECT_EQ(sorted(relative(list, dir_)), all);
+    EXPECT_EQ(one.files() + one.folders(), 0u);
+    // What is listed names the very file: Doc.txt is Doc's, Döc.txt Döc's.
     for (const std::string& path : list) {
         EXPECT_EQ(qvtest::readFile(path), "top") << path;
-        EXPECT_EQ(path.find('?'), std::string::npos) << path;
+        EXPECT_EQ(qv::wideOf(path), qv::wideOf(dir_.path()) + L"\\" +
+                                        qv::wideOf(qv::fileNameOf(path, true)));
     }
+    EXPECT_EQ(qv::wideOf(qv::fileNameOf(dir_ / text(L"smile\U0001F600.txt"), false)),
+              L"smile\U0001F600");
 
-    qv::LeftOutNames all;
+    qv::LeftOutNames deep;
     list.clear();
-    qv::walkFiles(dir_.path(), "*.*", list, true, true, true, &all);
-    EXPECT_EQ(relative(list, dir_),
-              (TextList{"Doc.txt", "caf\xA8\xA6.txt", "sub\\ok.txt", "\xD6\xD0\xCE\xC4.txt"}));
-    EXPECT_EQ(all.files(), 5u);
-    EXPECT_EQ(all.folders(), 1u);  // not walked: its inner.txt is not listed either
+    qv::walkFiles(dir_.path(), "*.*", list, true, true, true, &deep);
+    all.push_back("sub\\ok.txt");
+    all.push_back(text(L"\uD3F4\uB354") + "\\inner.txt");
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(sorted(relative(list, dir_)), all);
+    EXPECT_EQ(deep.files() + deep.folders(), 0u);
 
-    // Patterns other than *.* leave out only the names they match.
-    qv::LeftOutNames some;
-    qv::walkFiles(dir_.path(), "D*.txt", list, true, false, false, &some);
-    EXPECT_EQ(relative(list, dir_), TextList{"Doc.txt"});
-    EXPECT_EQ(some.files(), 1u);
-    EXPECT_EQ(some.shown(), TextList{"D?c.txt"});
+    // Patterns match whole characters: "D*" finds both Doc and Döc.
+    list.clear();
+    qv::walkFiles(dir_.path(), "D*.txt", list, true, false, true);
+    EXPECT_EQ(relative(list, dir_), (TextList{"Doc.txt", text(L"D\u00F6c.txt")}));
 
-    qv::LeftOutNames folders;
     TextList subs;
-    EXPECT_EQ(qv::listSubdirectories(dir_.path(), subs, true, true, &folders), 1);
-    EXPECT_EQ(relative(subs, dir_), TextList{"sub"});
-    EXPECT_EQ(folders.files(), 0u);
-    EXPECT_EQ(folders.folders(), 1u);
-    EXPECT_EQ(folders.shown(), TextList{"??"});
-    // Without a collector the walk leaves them out all the same.
-    EXPECT_EQ(qv::walkFiles(dir_.path(), "*.*", list, true, false, false), 3);
+    EXPECT_EQ(qv::listSubdirectories(dir_.path(), subs, true, true), 2);
+    EXPECT_EQ(sorted(relative(subs, dir_)), (TextList{"sub", text(L"\uD3F4\uB354")}));
 }
 
 // 乗 is 81 5C: its trail byte is the backslash. A folder so named is walked as

@@ -23,11 +23,11 @@ std::string baseFolder() {
 }
 
 void collect(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
-    WIN32_FIND_DATAA e;
-    HANDLE h = FindFirstFileA((root + "\\" + rel + "*").c_str(), &e);
+    WIN32_FIND_DATAW e;
+    HANDLE h = FindFirstFileW(qv::longPathOf(root + "\\" + rel + "*").c_str(), &e);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
-        std::string name = e.cFileName;
+        const std::string name = qv::shownTextOf(e.cFileName);
         if (name == "." || name == "..") continue;
         if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             out.push_back(rel + name + "\\");
@@ -35,7 +35,7 @@ void collect(const std::string& root, const std::string& rel, std::vector<std::s
         } else {
             out.push_back(rel + name);
         }
-    } while (FindNextFileA(h, &e));
+    } while (FindNextFileW(h, &e));
     FindClose(h);
 }
 
@@ -56,17 +56,17 @@ TempDir::~TempDir() { removeTree(path_); }
 
 bool makeDirs(const std::string& path) {
     if (path.empty()) return false;
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = GetFileAttributesW(qv::longPathOf(path).c_str());
     if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     size_t cut = path.find_last_of('\\');
     if (cut != std::string::npos && cut > 2) makeDirs(path.substr(0, cut));
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    return CreateDirectoryW(qv::longPathOf(path).c_str(), nullptr) != 0;
 }
 
 bool writeFile(const std::string& path, const std::string& content) {
     size_t cut = path.find_last_of('\\');
     if (cut != std::string::npos) makeDirs(path.substr(0, cut));
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
@@ -76,7 +76,8 @@ bool writeFile(const std::string& path, const std::string& content) {
 }
 
 std::string readFile(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<missing>";
     std::string out;
@@ -88,8 +89,8 @@ std::string readFile(const std::string& path) {
 }
 
 void removeTree(const std::string& path) {
-    // Through the wide calls, so that names code page 936 cannot spell go too.
-    removeWideTree(qv::wideOf(path));
+    // In the long form, so that every name and every depth goes.
+    removeWideTree(qv::longPathOf(path));
 }
 
 std::vector<std::string> listTree(const std::string& root) {

@@ -57,7 +57,7 @@ inline void removeWideTree(const std::wstring& path) {
 class WideCleanup {
 public:
     explicit WideCleanup(std::string folder) : folder_(std::move(folder)) {}
-    ~WideCleanup() { removeWideTree(qv::wideOf(folder_)); }
+    ~WideCleanup() { removeWideTree(qv::longPathOf(folder_)); }
     WideCleanup(const WideCleanup&) = delete;
     WideCleanup& operator=(const WideCleanup&) = delete;
 

@@ -579,9 +579,8 @@ TEST_F(WorkbenchTest, ReloadsWalkTheWorkbenchDirectoryOneLevelOrAll) {
     EXPECT_EQ(columnTitle(0), "路径[0" + kTitleTail);
 }
 
-// Names code page 936 cannot spell never become rows; after the reload one box
-// says how many were left out.
-TEST_F(WorkbenchTest, ReloadsLeaveOutNamesCodePage936CannotSpellAndSaySo) {
+// Names in every script become rows like any other; no box appears.
+TEST_F(WorkbenchTest, ReloadsListNamesInEveryScript) {
     TempDir dir;
     WideCleanup cleanup(dir.path());
     writeFile(dir / "a.txt");
@@ -592,20 +591,14 @@ TEST_F(WorkbenchTest, ReloadsLeaveOutNamesCodePage936CannotSpellAndSaySo) {
 
     struct Case {
         int menu;
-        const char* report;
-    } cases[] = {
-        {W::kMenu刷新列表单, "有 1 个文件的名称含有本程序无法显示的字符，未被列出：\r\nD?c.txt"},
-        {W::kMenu刷新列表全,
-         "有 1 个文件和 1 个文件夹的名称含有本程序无法显示的字符，未被列出：\r\n"},
-    };
+        int rows;
+    } cases[] = {{W::kMenu刷新列表单, 2}, {W::kMenu刷新列表全, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.report);
-        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        SCOPED_TRACE(c.rows);
+        DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
         menuWb(c.menu);
-        ASSERT_TRUE(answerer.finish());
-        EXPECT_EQ(answerer.seen().text.rfind(c.report, 0), 0u) << answerer.seen().text;
-        EXPECT_EQ(answerer.seen().owner, bench_->hwnd());
-        ASSERT_EQ(rows(), 1);  // the table is filled before the box
+        EXPECT_FALSE(watcher.finish());
+        ASSERT_EQ(rows(), c.rows);
         EXPECT_EQ(cell(0, 1), "a");
     }
 }
