@@ -1,6 +1,7 @@
 #include "main/failure_report_win.h"
 
 #include "main/msgbox_win.h"
+#include "main/paths_win.h"
 
 namespace qv {
 
@@ -9,11 +10,25 @@ void showFailureReport(const FailureList& failures, const std::string& headline)
     timedMessageBox(failures.message(headline), 0, kProgramTitle);
 }
 
+std::string systemErrorText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring wide(buffer ? buffer : L"", n);
+    if (buffer) LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                             wide.back() == L'.' || wide.back() == L'\u3002'))
+        wide.pop_back();
+    const std::string code = "错误代码 " + std::to_string(error);
+    return wide.empty() ? code : shownTextOf(wide) + "（" + code + "）";
+}
+
 std::string failureReasonOf(DWORD error, bool sourceExists) {
-    if (!sourceExists || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return sourceExists ? kReasonRefused : kReasonSourceGone;
+    if (!sourceExists) return kReasonSourceGone;
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return kReasonNameTaken;
-    return kReasonRefused;
+    // The file is there: the system's own words say why it was refused.
+    return std::string(kReasonRefused) + "：" + systemErrorText(error);
 }
 
 }  // namespace qv

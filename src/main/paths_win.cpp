@@ -1,22 +1,38 @@
 #include "main/paths_win.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include "common/text936.h"
 #include "common/text_codec.h"
 
 namespace qv {
 
+// Both walk the text a character at a time, so that a trail byte 0x5C (乗 is
+// 81 5C) or the digits of a four-byte code are never taken for "\\" or ".".
 std::string fileNameOf(const std::string& path, bool withExtension) {
-    std::string name = PathFindFileNameA(path.c_str());
-    if (endsWithChar(name, '\\')) return std::string();
+    if (endsWithChar(path, '\\')) return std::string();
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); i += charLengthAt(path, i)) {
+        const char c = path[i];
+        if (c == '\\' || c == '/' || c == ':') start = i + 1;
+    }
+    std::string name = path.substr(start);
     if (withExtension) return name;
-    std::string ext = extensionOf(name);
-    return name.substr(0, name.size() - ext.size());
+    return name.substr(0, name.size() - extensionOf(name).size());
 }
 
-std::string extensionOf(const std::string& path) { return PathFindExtensionA(path.c_str()); }
+std::string extensionOf(const std::string& path) {
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < path.size(); i += charLengthAt(path, i)) {
+        const char c = path[i];
+        if (c == '\\' || c == ' ') {
+            dot = std::string::npos;
+        } else if (c == '.') {
+            dot = i;
+        }
+    }
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
 
 namespace {
 

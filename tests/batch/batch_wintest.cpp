@@ -5,6 +5,7 @@
 
 #include "batch/recycle_win.h"
 #include "main/paths_win.h"
+#include "main/failure_report_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
@@ -120,11 +121,14 @@ TEST_F(BatchTest, CopyKeepsWhatTheSaveDirectoryHoldsAndTheFirstOfTwoNames) {
     DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
     menu(qv::kMenu批量复制);
     ASSERT_TRUE(answerer.finish());
+    // A refusal carries the system's own words and code.
+    const std::string refused = "（被文件系统拒绝：" + qv::systemErrorText(ERROR_ACCESS_DENIED) + "）";
     EXPECT_EQ(answerer.seen().text,
               "批量复制完毕，但有 4 项未能复制：\r\n" + src / "two\\same.txt" +
                   "（目标位置已有同名文件或文件夹）\r\n" + src / "kept.txt" +
-                  "（目标位置已有同名文件或文件夹）\r\n" + src / "folder" +
-                  "（被文件系统拒绝）\r\n" + src / "missing.txt" + "（源文件已不存在）");
+                  "（目标位置已有同名文件或文件夹）\r\n" + src / "folder" + refused + "\r\n" +
+                  src / "missing.txt" + "（源文件已不存在）");
+    EXPECT_NE(refused.find("（错误代码 5）"), std::string::npos) << refused;
 
     EXPECT_EQ(readFile(save / "a.txt"), "a");
     EXPECT_EQ(readFile(src / "a.txt"), "a");

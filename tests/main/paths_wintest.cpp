@@ -32,6 +32,10 @@ TEST(FileNameOf, TakesTheLastComponentApart) {
         {"C:\\a\\\x81\x5C\\", "", "", ""},
         // 0x80 (the euro sign) is a single byte; the "\\" after it separates.
         {"C:\\\x80\\b.txt", "b.txt", "b", ".txt"},
+        // Four-byte characters (😀, 한) are characters like any other.
+        {"C:\\\x83\x36\x84\x33\\smile\x94\x39\xFC\x36.txt", "smile\x94\x39\xFC\x36.txt",
+         "smile\x94\x39\xFC\x36", ".txt"},
+        {"C:\\a\\\x83\x36\x84\x33", "\x83\x36\x84\x33", "\x83\x36\x84\x33", ""},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
