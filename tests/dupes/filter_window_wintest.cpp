@@ -26,6 +26,7 @@
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
+#include "support/wide_files_win.h"
 
 using namespace qvtest;
 using qv::FilterWindow;
@@ -864,4 +865,67 @@ TEST_F(FilterWindowTest, AStartWithoutWorkersIsReported) {
     EXPECT_EQ(pool.state(), qv::WorkerPool::kIdle);
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(rows(F::kId超级列表框2), 2);
+}
+
+// Names in every script and paths of any length are hashed, grouped and
+// recycled like any other: each name of the table beside a copy of it; the
+// copies are kept ("一键保留" keeps the one listed last) and the named files go
+// to the recycle bin, the deepest (over 1,000 UTF-16 units) included.
+TEST_F(FilterWindowTest, NamesInEveryScriptAndDeepPathsAreHashedAndRecycled) {
+    TempDir dir;
+    WideCleanup cleanup(dir.path());
+    std::wstring deep;
+    for (int level = 0; level < 19; ++level) {
+        deep += L"\\";
+        for (int k = 0; k < 50; ++k) deep.push_back(static_cast<wchar_t>(0x6000 + level * 50 + k));
+    }
+    const std::vector<std::wstring> names{L"\uD55C\uAD6D\uC5B4.txt",
+                                          L"smile\U0001F600.txt",
+                                          L"\U00020BB7\u91CE\u5BB6.txt",
+                                          L"e\u0301cole.txt",
+                                          L"\u05E9\u05DC\u05D5\u05DD.txt",
+                                          L"made elsewhere.",
+                                          deep.substr(1) + L"\\\uB354 \uAE4A\uC740.txt"};
+    const std::wstring root = L"\\\\?\\" + qv::wideOf(dir.path());
+    {
+        std::wstring folder = root;
+        for (size_t at = 1; at < deep.size();) {
+            const size_t end = std::min(deep.find(L'\\', at), deep.size());
+            folder += L"\\" + deep.substr(at, end - at);
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+            at = end + 1;
+        }
+    }
+    TextList entries;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string content = "copy of " + std::to_string(i);
+        ASSERT_TRUE(writeWideFile(root + L"\\" + names[i], content));
+        ASSERT_TRUE(writeFile(dir / ("copy" + std::to_string(i) + ".dat"), content));
+        std::string name;
+        ASSERT_TRUE(qv::textOf(names[i], name));
+        entries.push_back(dir / name);
+        entries.push_back(dir / ("copy" + std::to_string(i) + ".dat"));
+    }
+    ASSERT_GT((root + L"\\" + names.back()).size(), 1000u);
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(rows(F::kId超级列表框2), static_cast<int>(2 * names.size()));
+
+    clickFilter(F::kId按钮3);
+    ASSERT_EQ(rows(F::kId超级列表框2), static_cast<int>(names.size()));
+    {
+        DialogAnswerer answerer(Answer::button(IDYES), "Quorvane");
+        clickFilter(F::kId按钮2);
+        ASSERT_TRUE(answerer.finish());
+    }
+    EXPECT_EQ(rows(F::kId超级列表框2), 0);
+    const std::wstring trash = L"\\\\?\\" + qv::wideOf(trash_);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::wstring name = names[i].substr(names[i].rfind(L'\\') + 1);
+        SCOPED_TRACE(qv::shownTextOf(name));
+        EXPECT_FALSE(wideExists(root + L"\\" + names[i]));
+        EXPECT_TRUE(wideExists(trash + L"\\" + name));
+        EXPECT_EQ(readFile(dir / ("copy" + std::to_string(i) + ".dat")),
+                  "copy of " + std::to_string(i));
+    }
 }
