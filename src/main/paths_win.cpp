@@ -10,13 +10,17 @@ namespace qv {
 // Both walk the text a character at a time, so that a trail byte 0x5C (乗 is
 // 81 5C) or the digits of a four-byte code are never taken for "\\" or ".".
 std::string fileNameOf(const std::string& path, bool withExtension) {
-    if (endsWithChar(path, '\\')) return std::string();
+    // The part after the last "\\", "/" or ":" that something other than a
+    // separator follows; a name that then ends in "\\" names a folder path.
     size_t start = 0;
     for (size_t i = 0; i < path.size(); i += charLengthAt(path, i)) {
         const char c = path[i];
-        if (c == '\\' || c == '/' || c == ':') start = i + 1;
+        if ((c == '\\' || c == '/' || c == ':') && i + 1 < path.size() && path[i + 1] != '\\' &&
+            path[i + 1] != '/')
+            start = i + 1;
     }
     std::string name = path.substr(start);
+    if (endsWithChar(name, '\\')) return std::string();
     if (withExtension) return name;
     return name.substr(0, name.size() - extensionOf(name).size());
 }

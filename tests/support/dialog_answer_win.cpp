@@ -66,22 +66,14 @@ HWND focusOf(HWND dialog) {
 }
 
 // True when the focus is on a control of the box, and, when that control is a
-// push button, it is the box's default button.
+// push button, it is drawn as the box's default button (Enter on it presses it).
 bool focusSettled(HWND dialog, HWND focus) {
     if (focus == dialog) return false;
     if (!isClass(focus, "Button")) return true;
     DWORD_PTR code = 0;
     if (!SendMessageTimeoutA(focus, WM_GETDLGCODE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &code))
         return false;
-    if (code & DLGC_UNDEFPUSHBUTTON) return false;
-    if (!(code & DLGC_DEFPUSHBUTTON)) return true;
-    // Enter means the box's default id: the button drawn as the default must
-    // also be the one the box names as its default (set a little apart).
-    DWORD_PTR defId = 0;
-    if (!SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &defId))
-        return false;
-    return HIWORD(defId) == DC_HASDEFID &&
-           static_cast<int>(LOWORD(defId)) == GetDlgCtrlID(focus);
+    return !(code & DLGC_UNDEFPUSHBUTTON) || (code & DLGC_DEFPUSHBUTTON);
 }
 
 void answer(const SeenDialog& seen, const Answer& a) {
@@ -110,11 +102,20 @@ void answer(const SeenDialog& seen, const Answer& a) {
             // a button that is not yet the default would then mean OK whatever
             // its buttons are, so wait until the focus has settled (on a
             // machine busy with other tests that has taken over two seconds).
-            HWND target = focusOf(dialog);
-            for (const DWORD start = GetTickCount();
-                 !focusSettled(dialog, target) && GetTickCount() - start < 15000;
-                 target = focusOf(dialog))
-                Sleep(10);
+            // The focus counts as settled when it has stayed on the same
+            // settled control for two looks 50 ms apart.
+            HWND target = nullptr;
+            for (const DWORD start = GetTickCount(); GetTickCount() - start < 15000;) {
+                HWND now = focusOf(dialog);
+                if (focusSettled(dialog, now)) {
+                    if (now == target) break;
+                    target = now;
+                } else {
+                    target = nullptr;
+                }
+                Sleep(50);
+            }
+            if (!target) target = focusOf(dialog);
             const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
             PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(a.value),
                          static_cast<LPARAM>(1 | (scan << 16)));
