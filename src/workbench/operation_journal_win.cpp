@@ -211,7 +211,9 @@ bool PlatformMovePorts::exists(const std::string& path) const {
 MoveFailure PlatformMovePorts::move(const std::string& from, const std::string& to) {
     if (tryMoveFile(from, to)) return MoveFailure::kNone;
     const DWORD error = GetLastError();
-    return moveFailureOf(error, pathExists(from));
+    const MoveFailure failure = moveFailureOf(error, pathExists(from));
+    if (failure == MoveFailure::kRefused) refusals_[from] = error;
+    return failure;
 }
 
 bool PlatformMovePorts::removeFolderIfEmpty(const std::string& folder) {

@@ -105,11 +105,18 @@ class PlatformMovePorts : public MovePorts {
     RunCheck checkpoint(int phase, size_t index) override {
         return checkpoint_ ? checkpoint_(phase, index) : RunCheck::kGoOn;
     }
+    // The system's error of the last move out of `from` that the file system
+    // refused, 0 when there was none.
+    unsigned long refusalOf(const std::string& from) const {
+        const auto it = refusals_.find(from);
+        return it == refusals_.end() ? 0 : it->second;
+    }
 
   private:
     JournalFile& journal_;
     Checkpoint checkpoint_;
     std::function<void()> idle_;  // called while names are looked up (window events)
+    std::unordered_map<std::string, unsigned long> refusals_;
 };
 
 }  // namespace qv

@@ -25,13 +25,19 @@ FailureList failureListOf(const std::map<size_t, std::string>& reasons,
     return failures;
 }
 
-// Reasons by request: refused before the run, failed in it, left under a
-// temporary name.
-std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& result) {
+// Reasons by request: refused before the run, failed in it (a refusal of the
+// file system with the system's own words), left under a temporary name.
+std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& result,
+                                        const std::vector<MoveRequest>& requests,
+                                        const PlatformMovePorts& ports) {
     std::map<size_t, std::string> reasons;
     for (const auto& [request, failure] : plan.refused) reasons[request] = failureReasonText(failure);
-    for (const auto& [request, failure] : result.failures)
+    for (const auto& [request, failure] : result.failures) {
         reasons[request] = failureReasonText(failure);
+        const DWORD error =
+            failure == MoveFailure::kRefused ? ports.refusalOf(requests[request].from) : 0;
+        if (error != 0) reasons[request] += "：" + systemErrorText(error);
+    }
     for (const auto& [request, temp] : result.stuck)
         reasons[request] = "未能改回原名，暂存为 " + fileNameOf(temp, true);
     return reasons;
@@ -104,7 +110,8 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
     if (result.end == RunResult::End::kRolledBack) return;
     host_.resumeIdleWork();
     const FailureList failures = failureListOf(
-        reasonsOf(plan, result), [&](size_t i) { return fileNameOf(requests[i].from, true); });
+        reasonsOf(plan, result, requests, ports),
+        [&](size_t i) { return fileNameOf(requests[i].from, true); });
     showFailureReport(failures,
                       "重命名完毕，但有 " + std::to_string(failures.count()) + " 行未能重命名：");
 }
@@ -256,7 +263,7 @@ void OperationRunner::undoLast() {
     host_.filesMoved(moved);
     host_.resumeIdleWork();
 
-    const std::map<size_t, std::string> reasons = reasonsOf(plan, result);
+    const std::map<size_t, std::string> reasons = reasonsOf(plan, result, undo->requests, ports);
     host_.logLine(kLogRuleLine);
     host_.logLine("撤销上次操作：" + operationName(last.kind));
     host_.logLine("已移回 " + std::to_string(result.moved) + " 个文件");
@@ -297,7 +304,9 @@ bool DistributionJournal::move(size_t k, const std::string& from, const std::str
     if (tryMoveFile(from, to)) return journal_.write(journalItemMark('K', k), false);
     const DWORD error = GetLastError();
     const MoveFailure failure = moveFailureOf(error, pathExists(from));
-    failures_.add(fileNameOf(from, true), failureReasonText(failure));
+    std::string reason = failureReasonText(failure);
+    if (failure == MoveFailure::kRefused) reason += "：" + systemErrorText(error);
+    failures_.add(fileNameOf(from, true), reason);
     return journal_.write(journalItemMark('X', k), false);
 }
 
