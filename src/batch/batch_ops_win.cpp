@@ -96,8 +96,8 @@ void unifySubdirectories(MainWindow& window) {
     }
     if (timedMessageBox(kUnifyQuestion, MB_OKCANCEL, kProgramTitle) != 0) return;
 
-    // Entries whose names code page 936 cannot spell stay where they are (and
-    // keep their folders from being recycled); the user is told of them.
+    // Entries whose names no text spells (a lone surrogate) stay where they
+    // are (and keep their folders from being recycled); the user is told of them.
     LeftOutNames leftOut;
     TextList files;
     walkFiles(window.targetPath(), "*.*", files, true, appState().sortByLetter, true, &leftOut);

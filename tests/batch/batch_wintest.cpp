@@ -16,6 +16,17 @@ using namespace qvtest;
 
 namespace {
 
+// The program's text of a UTF-16 name.
+std::string text(const std::wstring& wide) {
+    std::string t;
+    EXPECT_TRUE(qv::textOf(wide, t));
+    return t;
+}
+
+}  // namespace
+
+namespace {
+
 std::vector<std::string> g_opened;
 void recordOpen(const std::string& path) { g_opened.push_back(path); }
 
@@ -272,6 +283,49 @@ TEST_F(BatchTest, UnificationPullsFilesUpAndRecyclesTheFoldersLeftEmpty) {
     EXPECT_FALSE(qv::pathExists(d / "b\\deep"));
     EXPECT_TRUE(inTrash("a"));
     expectNothingLost(before, {d.path()});
+}
+
+// Unifying and clearing reach names in every script and folders deeper than
+// any ordinary path: a chain of folders about 1,000 UTF-16 units deep, with a
+// Korean file at its end and an emoji file half way.
+TEST_F(BatchTest, UnificationAndClearingReachEveryNameAndDepth) {
+    TempDir d;
+    WideCleanup cleanup(d.path());
+    const std::wstring root = L"\\\\?\\" + qv::wideOf(d.path());
+    std::wstring chain = root;
+    std::vector<std::wstring> folders;
+    for (int level = 0; level < 19; ++level) {
+        std::wstring name;
+        for (int k = 0; k < 50; ++k) name.push_back(static_cast<wchar_t>(0x5000 + level * 50 + k));
+        chain += L"\\" + name;
+        ASSERT_TRUE(CreateDirectoryW(chain.c_str(), nullptr));
+        folders.push_back(chain);
+        if (level == 9) ASSERT_TRUE(writeWideFile(chain + L"\\smile\U0001F600.txt", "half way"));
+    }
+    ASSERT_GT(chain.size(), 1000u);
+    ASSERT_TRUE(writeWideFile(chain + L"\\\uD55C\uAD6D\uC5B4.txt", "deepest"));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\\uD3F4\uB354 ").c_str(), nullptr));  // trailing space
+    window_.setTargetPath(d.path());
+
+    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+    // Only the deepest folder is empty once its file has moved up.
+    EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录),
+              "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(2)");
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(readFile(d / text(L"\uD55C\uAD6D\uC5B4.txt")), "deepest");
+    EXPECT_EQ(readFile(d / text(L"smile\U0001F600.txt")), "half way");
+    EXPECT_FALSE(wideExists(folders.back()));
+    EXPECT_FALSE(wideExists(root + L"\\\uD3F4\uB354 "));
+    EXPECT_TRUE(wideExists(L"\\\\?\\" + qv::wideOf(trash_) + L"\\\uD3F4\uB354 "));
+    EXPECT_TRUE(wideExists(folders[folders.size() - 2]));
+
+    // The next deepest is empty now: listed and cleared, it goes to the recycle bin.
+    std::string shown;
+    ASSERT_TRUE(qv::textOf(folders[folders.size() - 2].substr(4), shown));
+    setList({shown});
+    EXPECT_EQ(menuAndReadStatus(qv::kMenu清除空白目录), "空白目录已清除完毕，清除数量(1)");
+    EXPECT_FALSE(wideExists(folders[folders.size() - 2]));
+    EXPECT_TRUE(wideExists(folders[folders.size() - 3]));
 }
 
 TEST_F(BatchTest, UnificationRemovesOneLevelOfAnEmptyChainPerRun) {
