@@ -300,7 +300,9 @@ TEST_F(BatchTest, UnificationAndClearingReachEveryNameAndDepth) {
         chain += L"\\" + name;
         ASSERT_TRUE(CreateDirectoryW(chain.c_str(), nullptr));
         folders.push_back(chain);
-        if (level == 9) ASSERT_TRUE(writeWideFile(chain + L"\\smile\U0001F600.txt", "half way"));
+        if (level == 9) {
+            ASSERT_TRUE(writeWideFile(chain + L"\\smile\U0001F600.txt", "half way"));
+        }
     }
     ASSERT_GT(chain.size(), 1000u);
     ASSERT_TRUE(writeWideFile(chain + L"\\\uD55C\uAD6D\uC5B4.txt", "deepest"));
