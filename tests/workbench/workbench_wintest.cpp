@@ -454,11 +454,23 @@ TEST_F(WorkbenchTest, RuleBoxesTakeTextInAnyScript) {
         {"Chinese and the euro sign, typed", L"\u4E2D\u20AC", true},                  // 中€
         {"Greek and a CJK extension B character, typed", L"\u03A9\U00020BB7", true},  // Ω𠮷
     };
-    TempDir dir;
-    qvtest::WideCleanup cleanup(dir.path());
-    writeFile(dir / "a.txt", "A");
-    writeFile(dir / "张三.txt", "Z");
-    ASSERT_NE(openOn(dir, {"a.txt", "张三.txt"}), nullptr);
+    // The workbench's folder has a name code page 936 cannot spell too: it
+    // shows in the caption and the path cells as it is.
+    TempDir top;
+    qvtest::WideCleanup cleanup(top.path());
+    const std::wstring folder = qvtest::widePath(top.path(), L"\uD3F4\uB354\U0001F4C1");  // 폴더📁
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    std::string folderText;
+    ASSERT_TRUE(qv::textOf(folder, folderText));
+    ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\a.txt", "A"));
+    ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\\u5F20\u4E09.txt", "Z"));
+    listInMain({folderText + "\\a.txt", folderText + "\\张三.txt"}, folderText);
+    ASSERT_NE(open(), nullptr);
+    wchar_t caption[1024] = {};
+    GetWindowTextW(bench_->hwnd(), caption, 1024);
+    EXPECT_NE(std::wstring(caption).find(folder), std::wstring::npos);
+    EXPECT_EQ(wideCell(0, 0), folderText + "\\");
+    EXPECT_EQ(wideCell(1, 0), folderText + "\\");
     HWND prefixBox = wb(W::kId编辑框11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,8 +495,8 @@ TEST_F(WorkbenchTest, RuleBoxesTakeTextInAnyScript) {
     clickWb(W::kId重命名按钮);
     EXPECT_FALSE(watcher.finish()) << watcher.seen().text;
     const std::wstring last = std::end(cases)[-1].text;
-    EXPECT_TRUE(qvtest::wideExists(qvtest::widePath(dir.path(), last + L"a.txt")));
-    EXPECT_TRUE(qvtest::wideExists(qvtest::widePath(dir.path(), last + L"\u5F20\u4E09.txt")));
+    EXPECT_TRUE(qvtest::wideExists(folder + L"\\" + last + L"a.txt"));
+    EXPECT_TRUE(qvtest::wideExists(folder + L"\\" + last + L"\u5F20\u4E09.txt"));
 
     // The log box shows such a text as it is, after what it held.
     std::string lastPrefix;
