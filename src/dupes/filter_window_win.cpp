@@ -71,17 +71,18 @@ const std::string& duplicateCell(const DuplicateRow& row, int column) {
 HWND createList(HWND parent, int id, int left, int top, int width, int height,
                 const ColumnSpec* columns, int columnCount, const std::string& firstTitle) {
     HWND list = createControl(
-        parent, WC_LISTVIEWA, "",
+        parent, "SysListView32", "",
         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
         left, top, width, height, id);
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     for (int c = 0; c < columnCount; ++c) {
-        LVCOLUMNA col = {};
+        std::wstring title = wideOf(c == 0 ? firstTitle.c_str() : columns[c].title);
+        LVCOLUMNW col = {};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        col.pszText = const_cast<char*>(c == 0 ? firstTitle.c_str() : columns[c].title);
+        col.pszText = title.data();
         col.cx = columns[c].width;
         col.iSubItem = c;
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                      reinterpret_cast<LPARAM>(&col));
     }
     return list;
@@ -113,7 +114,7 @@ void FilterWindow::openFrom(MainWindow& main) {
     InitCommonControlsEx(&icc);
     auto* window = new FilterWindow(main.hwnd());
     g_current = window;
-    if (!window->create(GetModuleHandleA(nullptr))) {
+    if (!window->create(GetModuleHandleW(nullptr))) {
         if (g_current == window) delete window;
         g_current = nullptr;
         ShowWindow(main.hwnd(), SW_SHOW);
@@ -125,16 +126,16 @@ void FilterWindow::openFrom(MainWindow& main) {
 
 bool FilterWindow::create(HINSTANCE instance) {
     registerWindowClass(instance, kClassName, &FilterWindow::windowProc);
-    HWND hwnd = CreateWindowExA(0, kClassName, kDesignCaption,
+    HWND hwnd = createTopWindow(instance, kClassName, kDesignCaption,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50,
-                                774, 471, nullptr, nullptr, instance, this);
+                                774, 471, this);
     return hwnd != nullptr;
 }
 
 LRESULT CALLBACK FilterWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     FilterWindow* self = windowObject<FilterWindow>(hwnd, msg, lParam);
     if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     ++self->handlerDepth_;
     LRESULT result = self->handleMessage(msg, wParam, lParam);
     // The object outlives its window until the outermost handler has returned.
@@ -167,10 +168,10 @@ LRESULT FilterWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY: onAboutToClose(); return 0;
         case WM_NCDESTROY:
             destroyed_ = true;
-            SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             if (g_current == this) g_current = nullptr;
-            return DefWindowProcA(hwnd_, msg, wParam, lParam);
-        default: return DefWindowProcA(hwnd_, msg, wParam, lParam);
+            return DefWindowProcW(hwnd_, msg, wParam, lParam);
+        default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 }
 
@@ -210,8 +211,8 @@ LRESULT FilterWindow::onNotify(const NMHDR& header, LPARAM lParam) {
 void FilterWindow::createControls() {
     HWND h = hwnd_;
     createList(h, kId超级列表框1, 8, 8, 752, 224, kListedColumns, 3, listedTitle(0));
-    HWND progress = createControl(h, PROGRESS_CLASSA, "", 0, 8, 232, 752, 24, kId进度条1);
-    SendMessageA(progress, PBM_SETRANGE32, 0, 100);
+    HWND progress = createControl(h, "msctls_progress32", "", 0, 8, 232, 752, 24, kId进度条1);
+    SendMessageW(progress, PBM_SETRANGE32, 0, 100);
     for (const ButtonSpec& spec : kButtons) {
         HWND button = createControl(h, "BUTTON", spec.text, WS_TABSTOP | BS_PUSHBUTTON, spec.left,
                                     spec.top, spec.width, spec.height, spec.id);
@@ -221,13 +222,13 @@ void FilterWindow::createControls() {
 
     HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
     }
-    tableFont_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    tableFont_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "微软雅黑");
-    SendMessageA(control(kId超级列表框1), WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
-    SendMessageA(control(kId超级列表框2), WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
+                             DEFAULT_PITCH | FF_DONTCARE, L"微软雅黑");
+    SendMessageW(control(kId超级列表框1), WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
+    SendMessageW(control(kId超级列表框2), WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
 }
 
 // One row per handed path that is not a directory.
@@ -251,7 +252,7 @@ void FilterWindow::onAboutToClose() {
 }
 
 void FilterWindow::showListedRows() {
-    SendMessageA(control(kId超级列表框1), LVM_SETITEMCOUNT, static_cast<WPARAM>(listed_.size()),
+    SendMessageW(control(kId超级列表框1), LVM_SETITEMCOUNT, static_cast<WPARAM>(listed_.size()),
                  LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
 }
@@ -259,18 +260,19 @@ void FilterWindow::showListedRows() {
 void FilterWindow::showDuplicateRows() {
     HWND list = control(kId超级列表框2);
     // Rows shift when one leaves the table: no selection is kept over it.
-    LVITEMA state = {};
+    LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(duplicates_.size()), 0);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(duplicates_.size()), 0);
     InvalidateRect(list, nullptr, TRUE);
 }
 
 void FilterWindow::setColumnTitle(int listId, const std::string& title) {
-    LVCOLUMNA col = {};
+    std::wstring wide = wideOf(title);
+    LVCOLUMNW col = {};
     col.mask = LVCF_TEXT;
-    col.pszText = const_cast<char*>(title.c_str());
-    SendMessageA(control(listId), LVM_SETCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+    col.pszText = wide.data();
+    SendMessageW(control(listId), LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
 }
 
 // ---- The hashing run ------------------------------------------------------
@@ -303,7 +305,7 @@ void FilterWindow::on按钮1Click() {
         timedMessageBox(kNoWorkerMessage, 0, kProgramTitle);
         return;
     }
-    SendMessageA(control(kId进度条1), PBM_SETPOS, 0, 0);
+    SendMessageW(control(kId进度条1), PBM_SETPOS, 0, 0);
     SetTimer(hwnd_, kRunTimer, kRunTimerMs, nullptr);
 }
 
@@ -325,7 +327,7 @@ void FilterWindow::showProgress() {
         last = std::max(last, row);
     });
     if (first <= last) {
-        SendMessageA(control(kId超级列表框1), LVM_REDRAWITEMS, static_cast<WPARAM>(first),
+        SendMessageW(control(kId超级列表框1), LVM_REDRAWITEMS, static_cast<WPARAM>(first),
                      static_cast<LPARAM>(last));
     }
     if (run_.decidedCount() > 0) {
@@ -334,7 +336,7 @@ void FilterWindow::showProgress() {
     }
     const int percent = hashing_->progress();
     if (percent >= 0)
-        SendMessageA(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+        SendMessageW(control(kId进度条1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     if (hashing_->ended() && run_.finished()) onRunEnded(run_.number());
 }
 
@@ -350,7 +352,7 @@ void FilterWindow::onRunEnded(std::uint32_t run) {
     hashing_.reset();
     InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
     setWindowText(hwnd_, hashRunCaption(listed_.size() - 1, listed_.size()));
-    SendMessageA(control(kId进度条1), PBM_SETPOS, 100, 0);
+    SendMessageW(control(kId进度条1), PBM_SETPOS, 100, 0);
     finishRun(run);
 }
 
@@ -389,9 +391,9 @@ void FilterWindow::on按钮3Click() {
 // Keep the selected: the selected row leaves the table; nothing without a selection.
 void FilterWindow::on按钮4Click() {
     if (deleting_) return;
-    const int selected = static_cast<int>(SendMessageA(control(kId超级列表框2), LVM_GETNEXTITEM,
-                                                       static_cast<WPARAM>(-1),
-                                                       MAKELPARAM(LVNI_SELECTED, 0)));
+    const int selected =
+        static_cast<int>(SendMessageW(control(kId超级列表框2), LVM_GETNEXTITEM,
+                                      static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
     if (!keepSelected(duplicates_, selected)) return;
     showDuplicateRows();
     setColumnTitle(kId超级列表框2, duplicatesTitle(duplicates_.size()));

@@ -113,7 +113,7 @@ void layOut(HWND dialog, const std::wstring& prompt) {
                                          MONITOR_DEFAULTTONEAREST);
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
-    GetMonitorInfoA(monitor, &info);
+    GetMonitorInfoW(monitor, &info);
     const RECT work = info.rcWork;
 
     RECT needed = {0, 0, promptRect.right - promptRect.left, 0};

@@ -31,6 +31,11 @@ std::string countCaption(size_t count) {
     return "Quorvane   [total：" + std::to_string(count) + "]";
 }
 
+// Shows a text in a part of the status bar.
+void setStatusText(HWND status, WPARAM part, const std::string& text) {
+    SendMessageW(status, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(wideOf(text).c_str()));
+}
+
 // Does the text end with the character "\" (not with a trail byte 0x5C)?
 bool endsWithBackslash(const std::string& s) { return endsWithChar(s, '\\'); }
 
@@ -46,24 +51,22 @@ void MainWindow::setStatusDurationMs(DWORD ms) { g_statusDurationMs = ms; }
 bool MainWindow::create(HINSTANCE instance, bool exitOnClose) {
     exitOnClose_ = exitOnClose;
     registerWindowClass(instance, kClassName, &MainWindow::windowProc);
-    hwnd_ = CreateWindowExA(0, kClassName, kInitialCaption,
+    hwnd_ = createTopWindow(instance, kClassName, kInitialCaption,
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50, 631,
-                            442, nullptr, nullptr, instance, this);
+                            442, this);
     return hwnd_ != nullptr;
 }
 
 MainWindow* MainWindow::fromHandle(HWND hwnd) {
-    char name[32] = {};
-    if (!hwnd || !GetClassNameA(hwnd, name, sizeof(name)) || std::strcmp(name, kClassName) != 0) {
-        return nullptr;
-    }
-    return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    wchar_t name[32] = {};
+    if (!hwnd || !GetClassNameW(hwnd, name, 32) || wideOf(kClassName) != name) return nullptr;
+    return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MainWindow* self = windowObject<MainWindow>(hwnd, msg, lParam);
     if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->handleMessage(msg, wParam, lParam);
 }
 
@@ -71,7 +74,7 @@ LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 // dropped onto it and the right button released over it; and to see every
 // change of its items, which ends the file listing it showed.
 LRESULT CALLBACK MainWindow::listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(GetParent(hwnd), GWLP_USERDATA));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
     if (self) {
         switch (msg) {
             case LB_ADDSTRING:
@@ -92,13 +95,13 @@ LRESULT CALLBACK MainWindow::listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
             return 0;
         }
         if (msg == WM_RBUTTONUP) {
-            CallWindowProcA(self->listBoxBaseProc_, hwnd, msg, wParam, lParam);
+            CallWindowProcW(self->listBoxBaseProc_, hwnd, msg, wParam, lParam);
             self->on文件列表框RightButtonUp();
             return 0;
         }
-        return CallWindowProcA(self->listBoxBaseProc_, hwnd, msg, wParam, lParam);
+        return CallWindowProcW(self->listBoxBaseProc_, hwnd, msg, wParam, lParam);
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -120,7 +123,7 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             右键菜单_ = nullptr;
             return 0;
         default:
-            return DefWindowProcA(hwnd_, msg, wParam, lParam);
+            return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 }
 
@@ -182,39 +185,39 @@ void MainWindow::createControls() {
     createControl(h, "BUTTON", "↑按字母排列", check, 224, 320, 96, 24, kId遍历排列选择);
     createControl(h, "EDIT", "", edit, 328, 344, 192, 24, kId保存路径框);
     createControl(h, "BUTTON", "←储存目录", button, 536, 344, 88, 24, kId储存按钮);
-    HWND status = createControl(h, STATUSCLASSNAMEA, "", CCS_NOPARENTALIGN | CCS_NORESIZE, 0, 393,
-                                625, 20, kId状态条1);
+    HWND status = createControl(h, "msctls_statusbar32", "", CCS_NOPARENTALIGN | CCS_NORESIZE, 0,
+                                393, 625, 20, kId状态条1);
     int edges[2] = {90, 90 + 520};
-    SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-    SendMessageA(status, SB_SETTEXTA, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>("目前操作状态："));
-    SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(kStatusInfo));
+    SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    setStatusText(status, 0 | SBT_NOBORDERS, "目前操作状态：");
+    setStatusText(status, 1, kStatusInfo);
 
     // Fonts: the path texts in 微软雅黑 12 px, the rest in the system's GUI font.
     HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    uiFont_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    uiFont_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, "微软雅黑");
+                          DEFAULT_PITCH | FF_DONTCARE, L"微软雅黑");
     for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
     }
     for (int id : {kId提示标签, kId文件列表框, kId指定后缀框, kId保存路径框}) {
-        SendMessageA(control(id), WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), FALSE);
+        SendMessageW(control(id), WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), FALSE);
     }
 
-    listBoxBaseProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::listBoxProc)));
+    listBoxBaseProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::listBoxProc)));
 
     右键菜单_ = CreatePopupMenu();
     HMENU sub = CreatePopupMenu();
-    AppendMenuA(sub, MF_STRING, kMenu清除空白目录, "清除路径列表内的空白目录");
-    AppendMenuA(sub, MF_STRING, kMenu批量移动, "批量移动路径列表文件_储存目录");
-    AppendMenuA(sub, MF_STRING, kMenu批量复制, "批量复制路径列表文件_储存目录");
-    AppendMenuA(sub, MF_STRING, kMenu批量重命名, "批量重命名路径列表文件_副窗口");
-    AppendMenuA(sub, MF_STRING, kMenu按字母分配, "按字母分配路径列表文件_副窗口");
-    AppendMenuA(sub, MF_STRING, kMenu按数字分配, "按数字分配路径列表文件_副窗口");
-    AppendMenuA(sub, MF_STRING, kMenu重复判定, "将路径列表进行重复判定_次窗口");
-    AppendMenuA(右键菜单_, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "路径列表操作");
-    AppendMenuA(右键菜单_, MF_STRING, kMenu统一子目录, "统一目标目录内所有子目录");
+    appendMenuItem(sub, MF_STRING, kMenu清除空白目录, "清除路径列表内的空白目录");
+    appendMenuItem(sub, MF_STRING, kMenu批量移动, "批量移动路径列表文件_储存目录");
+    appendMenuItem(sub, MF_STRING, kMenu批量复制, "批量复制路径列表文件_储存目录");
+    appendMenuItem(sub, MF_STRING, kMenu批量重命名, "批量重命名路径列表文件_副窗口");
+    appendMenuItem(sub, MF_STRING, kMenu按字母分配, "按字母分配路径列表文件_副窗口");
+    appendMenuItem(sub, MF_STRING, kMenu按数字分配, "按数字分配路径列表文件_副窗口");
+    appendMenuItem(sub, MF_STRING, kMenu重复判定, "将路径列表进行重复判定_次窗口");
+    appendMenuItem(右键菜单_, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "路径列表操作");
+    appendMenuItem(右键菜单_, MF_STRING, kMenu统一子目录, "统一目标目录内所有子目录");
 }
 
 void MainWindow::onCreated() {
@@ -252,7 +255,7 @@ bool MainWindow::showsFileListing(const TextList& list) const {
 
 void MainWindow::showStatus(const std::string& text) {
     HWND status = control(kId状态条1);
-    SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    setStatusText(status, 1, text);
     const DWORD start = GetTickCount();
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
@@ -260,7 +263,7 @@ void MainWindow::showStatus(const std::string& text) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, g_statusDurationMs - elapsed, QS_ALLINPUT);
         pumpMessages();
     }
-    SendMessageA(status, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
+    setStatusText(status, 1, "");
 }
 
 // The dropped paths are read in UTF-16, whatever their length, and become texts;
@@ -305,13 +308,13 @@ void MainWindow::on拖放对象_文件FilesDropped(const std::string& paths) {
 
 void MainWindow::on文件列表框Selected() {
     HWND list = control(kId文件列表框);
-    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
     if (sel == LB_ERR) return;
     setTargetPath(listBoxItem(list, static_cast<int>(sel)));
 }
 
 void MainWindow::on文件列表框DoubleClick() {
-    if (SendMessageA(control(kId文件列表框), LB_GETCURSEL, 0, 0) == LB_ERR) return;
+    if (SendMessageW(control(kId文件列表框), LB_GETCURSEL, 0, 0) == LB_ERR) return;
     on枚举目录按钮Click();
 }
 
@@ -322,7 +325,7 @@ void MainWindow::on文件列表框RightButtonUp() {
     (void)sub;
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(右键菜单_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
-    PostMessageA(hwnd_, WM_NULL, 0, 0);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
 void MainWindow::on遍历排列选择Click() {
@@ -370,13 +373,13 @@ void MainWindow::on保存路径框Changed() {
     std::string text = windowText(box);
     if (text.empty()) {
         setWindowText(box, desktopDirectory());
-        int end = GetWindowTextLengthA(box);
-        SendMessageA(box, EM_SETSEL, end, end);
+        int end = GetWindowTextLengthW(box);
+        SendMessageW(box, EM_SETSEL, end, end);
     } else if (!endsWithBackslash(text)) {
         setWindowText(box, text + '\\');
-        // Typing goes on in front of the appended "\".
-        int at = static_cast<int>(text.size());
-        SendMessageA(box, EM_SETSEL, at, at);
+        // Typing goes on in front of the appended "\" (positions count UTF-16 units).
+        int at = static_cast<int>(wideOf(text).size());
+        SendMessageW(box, EM_SETSEL, at, at);
     }
 }
 
@@ -387,21 +390,10 @@ bool MainWindow::targetIsDirectory() {
 }
 
 void MainWindow::fillPathList(const TextList& items) {
-    // The list box's own procedure takes the items straight: a SendMessageA per
+    // The list box's own procedure takes the items straight: a SendMessage per
     // item, through this window's subclass and the skin's, costs a quarter of
     // the fill under Wine.
-    HWND list = control(kId文件列表框);
-    const auto call = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
-        return CallWindowProcA(listBoxBaseProc_, list, msg, wParam, lParam);
-    };
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    call(LB_RESETCONTENT, 0, 0);
-    size_t bytes = 0;
-    for (const std::string& s : items) bytes += s.size() + 1;
-    call(LB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
-    for (const std::string& s : items) call(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    listBoxReplace(control(kId文件列表框), listBoxBaseProc_, items);
 }
 
 void MainWindow::showListing(TextList list, const std::string& message, const LeftOutNames& leftOut,

@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "common/text936.h"
+#include "main/paths_win.h"
 #include "main/walker_win.h"
 
 // user32 exports the timed message box, but the mingw headers do not declare it.
-extern "C" int WINAPI MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
+extern "C" int WINAPI MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style,
                                          WORD language, DWORD milliseconds);
 
 namespace qv {
@@ -17,20 +18,20 @@ namespace {
 constexpr DWORD kNoTimeLimitMs = 31536000;
 // How long a box looks for its owner when the caller names none.
 constexpr int kOwnerSearchMs = 1000;
-// Class names are read into a buffer of this many bytes.
+// Class names are read into a buffer of this many units.
 constexpr int kClassNameBytes = 50;
 
 std::string windowTitle(HWND hwnd) {
-    const int size = GetWindowTextLengthA(hwnd) + 1;
-    std::vector<char> buffer(static_cast<size_t>(size), '\0');
-    const int n = GetWindowTextA(hwnd, buffer.data(), size);
-    return std::string(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    const int size = GetWindowTextLengthW(hwnd) + 1;
+    std::vector<wchar_t> buffer(static_cast<size_t>(size), L'\0');
+    const int n = GetWindowTextW(hwnd, buffer.data(), size);
+    return shownTextOf(std::wstring_view(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 std::string windowClass(HWND hwnd) {
-    char buffer[kClassNameBytes] = {};
-    const int n = GetClassNameA(hwnd, buffer, kClassNameBytes);
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    wchar_t buffer[kClassNameBytes] = {};
+    const int n = GetClassNameW(hwnd, buffer, kClassNameBytes);
+    return shownTextOf(std::wstring_view(buffer, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -47,7 +48,7 @@ HWND findProcessWindow(DWORD processId, const std::string* windowText,
     for (;;) {
         if (GetTickCount() - start >= limit) return nullptr;
         // After the last window comes none, and after none the first again.
-        HWND next = FindWindowExA(nullptr, previous, nullptr, nullptr);
+        HWND next = FindWindowExW(nullptr, previous, nullptr, nullptr);
         previous = next;
         if (IsWindow(next)) {
             if (visibleOnly && !IsWindowVisible(next)) continue;
@@ -71,7 +72,9 @@ int timedMessageBox(const std::string& text, UINT style, const std::string& titl
     HWND ownerWindow = owner ? *owner
                              : findProcessWindow(GetCurrentProcessId(), nullptr, nullptr,
                                                  kOwnerSearchMs, true);
-    return MessageBoxTimeoutA(ownerWindow, text.c_str(), title.c_str(), style, 0, timeoutMs) - 1;
+    return MessageBoxTimeoutW(ownerWindow, wideOf(text).c_str(), wideOf(title).c_str(), style, 0,
+                              timeoutMs) -
+           1;
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "main/app_state_win.h"
 #include "main/main_window_win.h"
 #include "main/msgbox_win.h"
+#include "main/paths_win.h"
 #include "support/skin_win.h"
 #include "support/worker_pool_win.h"
 #include "workbench/operation_runner_win.h"
@@ -29,7 +30,7 @@ bool handOverToRunningCopy() {
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     for (const char* className : {qv::WorkbenchWindow::kClassName, qv::FilterWindow::kClassName,
                                   qv::MainWindow::kClassName}) {
-        HWND window = FindWindowA(className, nullptr);
+        HWND window = FindWindowW(qv::wideOf(className).c_str(), nullptr);
         if (!window || !IsWindowVisible(window)) continue;
         if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
         SetForegroundWindow(window);
@@ -96,9 +97,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     UpdateWindow(mainWindow.hwnd());
 
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return 0;
 }

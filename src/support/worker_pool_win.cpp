@@ -45,14 +45,14 @@ DWORD WINAPI workerMain(void* argument) {
 // taken out of the way and noted, for the caller to post again.
 void pumpMessages(bool& quit, WPARAM& quitCode) {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             quit = true;
             quitCode = msg.wParam;
             continue;
         }
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 

@@ -28,7 +28,7 @@ using W = WorkbenchWindow;
 // timedMessageBox gives the platform's answer minus 1: Yes is 5.
 constexpr int kAnswerYes = IDYES - 1;
 
-bool isTicked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool isTicked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 std::string distributionHeadline(const FailureList& failures) {
     return "分配完毕，但有 " + std::to_string(failures.count()) + " 个文件未能移动：";
@@ -189,13 +189,13 @@ void DistributionPanel::on按钮9Click() {
 // The scheme boxes behave as two exclusive options: a click ticks the box
 // clicked and unticks the other; a ticked box clicked again stays ticked.
 void DistributionPanel::on选择框1Click() {
-    SendMessageA(window_.control(W::kId选择框1), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(window_.control(W::kId选择框2), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(window_.control(W::kId选择框1), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(window_.control(W::kId选择框2), BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 void DistributionPanel::on选择框2Click() {
-    SendMessageA(window_.control(W::kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(window_.control(W::kId选择框1), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(window_.control(W::kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(window_.control(W::kId选择框1), BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 }  // namespace qv

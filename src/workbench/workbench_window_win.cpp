@@ -187,7 +187,7 @@ void WorkbenchWindow::openFrom(MainWindow& main) {
     InitCommonControlsEx(&icc);
     auto* window = new WorkbenchWindow(main.hwnd(), target);
     g_current = window;
-    if (!window->create(GetModuleHandleA(nullptr))) {
+    if (!window->create(GetModuleHandleW(nullptr))) {
         // A window that got as far as being destroyed took its object with it.
         if (g_current == window) delete window;
         g_current = nullptr;
@@ -201,16 +201,16 @@ void WorkbenchWindow::openFrom(MainWindow& main) {
 bool WorkbenchWindow::create(HINSTANCE instance) {
     registerWindowClass(instance, kClassName, &WorkbenchWindow::windowProc);
     // Not modal, no owner.
-    HWND hwnd = CreateWindowExA(0, kClassName, kDesignCaption,
+    HWND hwnd = createTopWindow(instance, kClassName, kDesignCaption,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50,
-                                846, 591, nullptr, nullptr, instance, this);
+                                846, 591, this);
     return hwnd != nullptr;
 }
 
 LRESULT CALLBACK WorkbenchWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WorkbenchWindow* self = windowObject<WorkbenchWindow>(hwnd, msg, lParam);
     if (self && msg == WM_NCCREATE) self->hwnd_ = hwnd;
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     ++self->handlerDepth_;
     LRESULT result = self->handleMessage(msg, wParam, lParam);
     // The object outlives its window until the outermost handler has returned.
@@ -222,13 +222,13 @@ LRESULT CALLBACK WorkbenchWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam,
 // report to the workbench before the box places the caret as usual. Each box
 // keeps the edit control's own procedure in its user data.
 LRESULT CALLBACK WorkbenchWindow::startBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(box, GWLP_USERDATA));
+    auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWLP_USERDATA));
     if (msg == WM_LBUTTONDOWN) {
-        SendMessageA(GetParent(box), kMsgStartBoxPressed, static_cast<WPARAM>(GetDlgCtrlID(box)),
+        SendMessageW(GetParent(box), kMsgStartBoxPressed, static_cast<WPARAM>(GetDlgCtrlID(box)),
                      0);
     }
-    if (!base) return DefWindowProcA(box, msg, wParam, lParam);
-    return CallWindowProcA(base, box, msg, wParam, lParam);
+    if (!base) return DefWindowProcW(box, msg, wParam, lParam);
+    return CallWindowProcW(base, box, msg, wParam, lParam);
 }
 
 LRESULT WorkbenchWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -258,10 +258,10 @@ LRESULT WorkbenchWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCDESTROY:
             destroyed_ = true;
-            SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             if (g_current == this) g_current = nullptr;
-            return DefWindowProcA(hwnd_, msg, wParam, lParam);
-        default: return DefWindowProcA(hwnd_, msg, wParam, lParam);
+            return DefWindowProcW(hwnd_, msg, wParam, lParam);
+        default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
     }
 }
 
@@ -326,18 +326,19 @@ LRESULT WorkbenchWindow::onNotify(const NMHDR& header, LPARAM lParam) {
 void WorkbenchWindow::createControls() {
     HWND h = hwnd_;
     HWND list = createControl(
-        h, WC_LISTVIEWA, "",
+        h, "SysListView32", "",
         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0,
         0, 744, 216, kId超级列表框1);
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     const std::string designTitle = designPathColumnTitle();
     for (int c = 0; c < kFileColumnCount; ++c) {
-        LVCOLUMNA col = {};
+        std::wstring title = wideOf(c == kPathColumn ? designTitle.c_str() : kColumns[c].title);
+        LVCOLUMNW col = {};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        col.pszText = const_cast<char*>(c == kPathColumn ? designTitle.c_str() : kColumns[c].title);
+        col.pszText = title.data();
         col.cx = kColumns[c].width;
         col.iSubItem = c;
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                      reinterpret_cast<LPARAM>(&col));
     }
 
@@ -353,38 +354,38 @@ void WorkbenchWindow::createControls() {
         createControl(h, classOf(spec.kind), spec.text, style, spec.left, spec.top, spec.width,
                       spec.height, spec.id);
     }
-    SendMessageA(control(kId单选框3), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(control(kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(control(kId单选框3), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(control(kId选择框2), BM_SETCHECK, BST_CHECKED, 0);
     for (int id : kStartBoxes) {
         HWND box = control(id);
-        LONG_PTR base = SetWindowLongPtrA(
+        LONG_PTR base = SetWindowLongPtrW(
             box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WorkbenchWindow::startBoxProc));
-        SetWindowLongPtrA(box, GWLP_USERDATA, base);
+        SetWindowLongPtrW(box, GWLP_USERDATA, base);
     }
 
     HFONT guiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
     }
     // The table in the font of the main window's path list.
-    tableFont_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+    tableFont_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "微软雅黑");
-    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
+                             DEFAULT_PITCH | FF_DONTCARE, L"微软雅黑");
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(tableFont_), FALSE);
 
     功能列表_ = CreatePopupMenu();
-    AppendMenuA(功能列表_, MF_STRING, kMenu按数字排列, "按数字排列");
-    AppendMenuA(功能列表_, MF_STRING, kMenu按文本排列, "按文本排列");
-    AppendMenuA(功能列表_, MF_STRING, kMenu按日期排列, "按日期排列");
-    AppendMenuA(功能列表_, MF_STRING, kMenu按逻辑排列, "按逻辑排列");
-    AppendMenuA(功能列表_, MF_STRING, kMenu刷新列表单, "刷新列表^单");
-    AppendMenuA(功能列表_, MF_STRING, kMenu刷新列表全, "刷新列表^全");
-    AppendMenuA(功能列表_, MF_STRING | MF_GRAYED, kMenu撤销上次操作, "撤销上次操作");
+    appendMenuItem(功能列表_, MF_STRING, kMenu按数字排列, "按数字排列");
+    appendMenuItem(功能列表_, MF_STRING, kMenu按文本排列, "按文本排列");
+    appendMenuItem(功能列表_, MF_STRING, kMenu按日期排列, "按日期排列");
+    appendMenuItem(功能列表_, MF_STRING, kMenu按逻辑排列, "按逻辑排列");
+    appendMenuItem(功能列表_, MF_STRING, kMenu刷新列表单, "刷新列表^单");
+    appendMenuItem(功能列表_, MF_STRING, kMenu刷新列表全, "刷新列表^全");
+    appendMenuItem(功能列表_, MF_STRING | MF_GRAYED, kMenu撤销上次操作, "撤销上次操作");
 
     // The log box only grows while the window is open: lift the edit
     // control's default limit (30,000 characters under Wine, 32,767 on
     // Windows), at which appending would silently stop.
-    SendMessageA(control(kId编辑框24), EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(control(kId编辑框24), EM_SETLIMITTEXT, 0, 0);
 }
 
 // Fill: the caption, one row per entry of the handed path list, the path title
@@ -427,7 +428,7 @@ void WorkbenchWindow::on超级列表框1GetDisplayInfo(LPARAM lParam, bool wide)
 }
 
 void WorkbenchWindow::on超级列表框1SelectionChanged() {
-    LRESULT selected = SendMessageA(control(kId超级列表框1), LVM_GETNEXTITEM,
+    LRESULT selected = SendMessageW(control(kId超级列表框1), LVM_GETNEXTITEM,
                                     static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0));
     table_.setSelectedRow(static_cast<int>(selected));
 }
@@ -437,7 +438,7 @@ void WorkbenchWindow::on超级列表框1RightClick() {
     GetCursorPos(&at);
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(功能列表_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
-    PostMessageA(hwnd_, WM_NULL, 0, 0);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
 void WorkbenchWindow::fillTable(const TextList& entries, bool filesOnly) {
@@ -455,8 +456,8 @@ void WorkbenchWindow::fillTableWithFiles(TextList files) {
 void WorkbenchWindow::showFilledRows() {
     HWND list = control(kId超级列表框1);
     // Deleting every row also ends the list view's selection, as the table's.
-    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(table_.rowCount()), 0);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(table_.rowCount()), 0);
     setPathColumnTitle(pathColumnTitle(table_.rowCount()));
     if (auto quantity = quantityDefault(table_.rowCount())) {
         setWindowText(control(kId编辑框26), *quantity);
@@ -467,10 +468,11 @@ void WorkbenchWindow::showFilledRows() {
 void WorkbenchWindow::refreshTable() { InvalidateRect(control(kId超级列表框1), nullptr, FALSE); }
 
 void WorkbenchWindow::setPathColumnTitle(const std::string& title) {
-    LVCOLUMNA col = {};
+    std::wstring wide = wideOf(title);
+    LVCOLUMNW col = {};
     col.mask = LVCF_TEXT;
-    col.pszText = const_cast<char*>(title.c_str());
-    SendMessageA(control(kId超级列表框1), LVM_SETCOLUMNA, kPathColumn,
+    col.pszText = wide.data();
+    SendMessageW(control(kId超级列表框1), LVM_SETCOLUMNW, kPathColumn,
                  reinterpret_cast<LPARAM>(&col));
 }
 
@@ -785,16 +787,17 @@ DistributionCells WorkbenchWindow::rowCells(int row) {
             table_.cellText(row, kNewNameColumn), table_.cellText(row, kExtensionColumn)};
 }
 
-// The only writer of the log box: the caret goes after the last character, is
-// scrolled into view, and the text with CR LF replaces the empty selection.
+// The only writer of the log box: the caret goes after the last character
+// (positions count UTF-16 units), is scrolled into view, and the text with
+// CR LF replaces the empty selection.
 void WorkbenchWindow::appendLogLine(const std::string& text) {
     HWND box = control(kId编辑框24);
     if (!box) return;
-    const LRESULT end = SendMessageA(box, WM_GETTEXTLENGTH, 0, 0);
-    SendMessageA(box, EM_SETSEL, static_cast<WPARAM>(end), end);
-    SendMessageA(box, EM_SCROLLCARET, 0, 0);
-    const std::string line = text + "\r\n";
-    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+    const LRESULT end = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    const std::wstring line = wideOf(text + "\r\n");
+    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 }  // namespace qv

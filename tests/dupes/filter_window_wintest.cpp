@@ -77,6 +77,19 @@ protected:
                      reinterpret_cast<LPARAM>(&item));
         return buffer;
     }
+    // A cell as the list view shows it in UTF-16, as the program's text.
+    std::string wideCell(int list, int row, int column) {
+        wchar_t buffer[1024] = {};
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = 1024;
+        SendMessageW(fc(list), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+        std::string text;
+        EXPECT_TRUE(qv::textOf(buffer, text));
+        return text;
+    }
     TextList column(int list, int c) {
         TextList out;
         for (int r = 0; r < rows(list); ++r) out.push_back(cell(list, r, c));
@@ -419,6 +432,41 @@ TEST_F(FilterWindowTest, RunDigestsEveryFileGoesOnPastAVanishedOneAndGroupsByDig
                         dir / "e1.txt", dir / "e2.txt"}));
     EXPECT_EQ(title(F::kId超级列表框2), "路径[6" + kDupesTail);
     EXPECT_EQ(cell(F::kId超级列表框1, 7, 1), qv::kStatusDigested);
+}
+
+// Both tables show names in any script as they are, and the rows hold each
+// name byte for byte: the paths listed, digested and grouped are the files.
+TEST_F(FilterWindowTest, TablesShowNamesInAnyScript) {
+    TempDir dir;
+    qvtest::WideCleanup cleanup(dir.path());
+    struct Named {
+        std::wstring name;
+        const char* content;
+    } files[] = {
+        {L"\uD55C\uAD6D\uC5B4.txt", "abc"},              // 한국어.txt
+        {L"smile\U0001F600.txt", "abc"},                  // smile😀.txt
+        {L"\U00020BB7\u91CE\u5BB6.txt", "abcd"},          // 𠮷野家.txt
+        {L"\u03A9\u03BC\u03AD\u03B3\u03B1.txt", "abcd"},  // Ωμέγα.txt
+        {L"\u4E2D\u6587.txt", "other"},                   // 中文.txt
+    };
+    TextList entries;
+    for (const Named& f : files) {
+        const std::wstring path = qvtest::widePath(dir.path(), f.name);
+        ASSERT_TRUE(qvtest::writeWideFile(path, f.content));
+        std::string text;
+        ASSERT_TRUE(qv::textOf(path, text));
+        entries.push_back(text);
+    }
+    ASSERT_NE(openOn(entries), nullptr);
+    ASSERT_EQ(rows(F::kId超级列表框1), 5);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(wideCell(F::kId超级列表框1, r, 0), entries[r]);
+
+    ASSERT_TRUE(runToEnd());
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(wideCell(F::kId超级列表框1, r, 1), qv::kStatusDigested) << r;
+    }
+    ASSERT_EQ(rows(F::kId超级列表框2), 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(wideCell(F::kId超级列表框2, r, 0), entries[r]);
 }
 
 TEST_F(FilterWindowTest, KeepOneOfEachThenDeleteRecyclesOnlyWhatIsLeftInTheTable) {

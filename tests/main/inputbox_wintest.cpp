@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/inputbox_win.h"
+#include "main/paths_win.h"
 #include "main/walker_win.h"
 #include "support/dialog_answer_win.h"
 
@@ -151,4 +152,35 @@ TEST(InputBox, WorksWithoutAnOwner) {
     ASSERT_TRUE(answerer.finish());
     EXPECT_EQ(text, "zip");
     EXPECT_EQ(answerer.seen().owner, nullptr);
+}
+
+// The box shows a prompt and a title in any script as they are, and gives
+// back what was typed, a Korean word or an emoji, as the text that spells it.
+TEST(InputBox, ShowsAndTakesTextCodePage936CannotSpell) {
+    const std::wstring prompt = L"\uD655\uC7A5\uC790 \U0001F600\uFF1A";  // 확장자 😀：
+    const std::wstring title = L"\u03A9 \U00020BB7";                     // Ω 𠮷
+    const std::wstring typed = L"\uD55C\uAD6D \U0001F600 \u4E2D";        // 한국 😀 中
+    std::string promptText, titleText, typedText;
+    ASSERT_TRUE(qv::textOf(prompt, promptText));
+    ASSERT_TRUE(qv::textOf(title, titleText));
+    ASSERT_TRUE(qv::textOf(typed, typedText));
+    std::wstring shownPrompt, shownTitle;
+    std::vector<qvtest::DialogStep> steps{
+        {Answer::button(IDOK), std::nullopt, [&](HWND box) {
+             wchar_t buffer[256] = {};
+             GetWindowTextW(GetDlgItem(box, qv::kInputBoxPromptId), buffer, 256);
+             shownPrompt = buffer;
+             GetWindowTextW(box, buffer, 256);
+             shownTitle = buffer;
+             SendMessageW(GetDlgItem(box, qv::kInputBoxEditId), WM_SETTEXT, 0,
+                          reinterpret_cast<LPARAM>(typed.c_str()));
+         }}};
+    OwnerWindow owner;
+    DialogAnswerer answerer(steps);
+    std::string text;
+    EXPECT_TRUE(qv::inputBox(owner.hwnd(), promptText, titleText, text));
+    ASSERT_TRUE(answerer.finish());
+    EXPECT_EQ(shownPrompt, prompt);
+    EXPECT_EQ(shownTitle, title);
+    EXPECT_EQ(text, typedText);
 }

@@ -414,6 +414,66 @@ TEST_F(MainWindowTest, NamesInEveryScriptAreListedUnderTheirRealNames) {
     EXPECT_EQ(qv::appState().initialList, dropped);
 }
 
+// Names in any script go through the path list unchanged: the list box shows
+// each as it is on disk, and what the commands read back from it (the path
+// list, the target path of a selected item) is byte for byte the text of the
+// name, whichever way the list was filled.
+TEST_F(MainWindowTest, ThePathListKeepsNamesInAnyScriptByteForByte) {
+    TempDir dir;
+    qvtest::WideCleanup cleanup(dir.path());
+    const std::wstring names[] = {
+        L"\uD55C\uAD6D\uC5B4.txt",              // 한국어.txt
+        L"smile\U0001F600.txt",                 // smile😀.txt, beyond the BMP
+        L"\U00020BB7\u91CE\u5BB6.txt",          // 𠮷野家.txt, beyond the BMP
+        L"\u03A9\u03BC\u03AD\u03B3\u03B1.txt",  // Ωμέγα.txt
+        L"\u05E9\u05DC\u05D5\u05DD.txt",        // שלום.txt, right to left
+        L"e\u0301te\u0301.txt",                 // a combining mark
+        L"\u4E2D\u6587.txt",                    // 中文.txt
+        L"\u4E57\u20AC.txt",                    // 乗€.txt: trail byte 0x5C, the byte 0x80
+        L"plain.txt",
+    };
+    std::vector<std::wstring> wide;
+    TextList texts;
+    for (const std::wstring& name : names) {
+        wide.push_back(qvtest::widePath(dir.path(), name));
+        ASSERT_TRUE(qvtest::writeWideFile(wide.back()));
+        std::string text;
+        ASSERT_TRUE(qv::textOf(wide.back(), text));
+        texts.push_back(text);
+    }
+    HWND list = control(qv::kId文件列表框);
+    auto shownItem = [list](int i) {
+        std::wstring item(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        return item;
+    };
+    auto shownTarget = [this] {
+        wchar_t label[1024] = {};
+        GetWindowTextW(control(qv::kId提示标签), label, 1024);
+        return std::wstring(label);
+    };
+
+    SendMessageW(list, WM_DROPFILES, reinterpret_cast<WPARAM>(makeWideDrop(wide)), 0);
+    EXPECT_EQ(items(), texts);
+    EXPECT_EQ(window_.pathList(), texts);
+    EXPECT_EQ(qv::appState().initialList, texts);
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shownItem(i), wide[static_cast<size_t>(i)]);
+        select(i);
+        EXPECT_EQ(window_.targetPath(), texts[static_cast<size_t>(i)]);
+        EXPECT_EQ(shownTarget(), wide[static_cast<size_t>(i)]);
+    }
+
+    // Filled again from the initial list, and by a listing of the folder.
+    click(qv::kId初始按钮);
+    EXPECT_EQ(items(), texts);
+    window_.setTargetPath(dir.path());
+    click(qv::kId遍历目录按钮);
+    EXPECT_EQ(sorted(items()), sorted(texts));
+    EXPECT_EQ(caption(), "Quorvane   [total：" + std::to_string(texts.size()) + "]");
+}
+
 // A save directory chosen in the folder browser is taken under its real name,
 // whatever its script.
 TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {

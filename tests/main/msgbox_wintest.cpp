@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/msgbox_win.h"
+#include "main/paths_win.h"
 #include "main/walker_win.h"
 #include "support/dialog_answer_win.h"
 
@@ -245,4 +246,32 @@ TEST(FindProcessWindow, HandlesWindowEventsWhileSearching) {
     PostMessageA(hidden.hwnd(), kCountMe, 0, 0);
     EXPECT_EQ(qv::findProcessWindow(self(), nullptr, nullptr, 300, true), nullptr);
     EXPECT_EQ(g_counted, 2);
+}
+
+// A message box shows a name in any script as it is on disk, characters
+// beyond the BMP included: the text goes to the box in UTF-16.
+TEST(MessageBoxes, ShowsNamesCodePage936CannotSpell) {
+    const std::wstring names[] = {
+        L"\uD55C\uAD6D\uC5B4.txt",              // 한국어.txt
+        L"smile\U0001F600.txt",                 // smile😀.txt
+        L"\U00020BB7\u91CE\u5BB6.txt",          // 𠮷野家.txt
+        L"\u03A9\u03BC\u03AD\u03B3\u03B1.txt",  // Ωμέγα.txt
+        L"\u4E2D\u6587 \u20AC.txt",             // 中文 €.txt: code page 936 as before
+    };
+    for (const std::wstring& name : names) {
+        std::string text;
+        ASSERT_TRUE(qv::textOf(L"无法处理：\r\nC:\\" + name, text));
+        SCOPED_TRACE(qv::shownTextOf(name));
+        std::wstring shown;
+        std::vector<qvtest::DialogStep> steps{
+            {Answer::button(IDOK), std::string(qv::kProgramTitle), [&shown](HWND box) {
+                 wchar_t buffer[512] = {};
+                 GetWindowTextW(GetDlgItem(box, 0xFFFF), buffer, 512);
+                 shown = buffer;
+             }}};
+        DialogAnswerer answerer(steps);
+        qv::timedMessageBox(text, MB_OK, qv::kProgramTitle, nullptr);
+        ASSERT_TRUE(answerer.finish());
+        EXPECT_EQ(shown, L"无法处理：\r\nC:\\" + name);
+    }
 }

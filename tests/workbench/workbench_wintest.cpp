@@ -94,6 +94,20 @@ protected:
                      reinterpret_cast<LPARAM>(&item));
         return text;
     }
+    // A cell as the list view shows it in UTF-16, as the program's text; a
+    // character code page 936 cannot spell arrives only this way.
+    std::string wideCell(int row, int column) {
+        wchar_t text[1024] = {};
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(table(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+        std::string cellText;
+        EXPECT_TRUE(qv::textOf(text, cellText));
+        return cellText;
+    }
     TextList column(int c) {
         TextList texts;
         for (int r = 0; r < rows(); ++r) texts.push_back(cell(r, c));
@@ -422,6 +436,76 @@ TEST_F(WorkbenchTest, EachRuleButtonReadsItsOwnBoxes) {
     EXPECT_EQ(cell(0, 2), "b]c[d]e");
     clickWb(W::kId初始按钮);
     EXPECT_EQ(column(2), column(1));
+}
+
+// A prefix in any script, characters beyond the BMP included, typed into a
+// rule's box key by key or set as the box's text, reaches the new names as
+// the program's text, shows in the table as it is, and names the files.
+TEST_F(WorkbenchTest, RuleBoxesTakeTextInAnyScript) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        bool typed;  // one WM_CHAR per UTF-16 unit through the message queue
+    } cases[] = {
+        {"Korean, set", L"\uD55C\uAD6D", false},  // 한국
+        {"Korean, typed", L"\uD55C\uAD6D", true},
+        {"an emoji, set", L"\U0001F600", false},  // 😀
+        {"an emoji and a hyphen, typed", L"\U0001F600-", true},
+        {"Chinese and the euro sign, typed", L"\u4E2D\u20AC", true},                  // 中€
+        {"Greek and a CJK extension B character, typed", L"\u03A9\U00020BB7", true},  // Ω𠮷
+    };
+    // The workbench's folder has a name code page 936 cannot spell too: it
+    // shows in the caption and the path cells as it is.
+    TempDir top;
+    qvtest::WideCleanup cleanup(top.path());
+    const std::wstring folder = qvtest::widePath(top.path(), L"\uD3F4\uB354\U0001F4C1");  // 폴더📁
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    std::string folderText;
+    ASSERT_TRUE(qv::textOf(folder, folderText));
+    ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\a.txt", "A"));
+    ASSERT_TRUE(qvtest::writeWideFile(folder + L"\\\u5F20\u4E09.txt", "Z"));
+    listInMain({folderText + "\\a.txt", folderText + "\\张三.txt"}, folderText);
+    ASSERT_NE(open(), nullptr);
+    wchar_t caption[1024] = {};
+    GetWindowTextW(bench_->hwnd(), caption, 1024);
+    EXPECT_NE(std::wstring(caption).find(folder), std::wstring::npos);
+    EXPECT_EQ(wideCell(0, 0), folderText + "\\");
+    EXPECT_EQ(wideCell(1, 0), folderText + "\\");
+    HWND prefixBox = wb(W::kId编辑框11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string prefix;
+        ASSERT_TRUE(qv::textOf(c.text, prefix));
+        clickWb(W::kId初始按钮);
+        if (c.typed) {
+            SendMessageW(prefixBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+            SetFocus(prefixBox);
+            for (wchar_t unit : c.text) PostMessageW(prefixBox, WM_CHAR, unit, 1);
+            qv::pumpMessages();
+        } else {
+            SendMessageW(prefixBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.text.c_str()));
+        }
+        EXPECT_EQ(box(W::kId编辑框11), prefix);
+        clickWb(W::kId按钮6);
+        EXPECT_EQ(wideCell(0, 2), prefix + "a");
+        EXPECT_EQ(wideCell(1, 2), prefix + "张三");
+    }
+    // The last prefix names the files on disk.
+    DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
+    clickWb(W::kId重命名按钮);
+    EXPECT_FALSE(watcher.finish()) << watcher.seen().text;
+    const std::wstring last = std::end(cases)[-1].text;
+    EXPECT_TRUE(qvtest::wideExists(folder + L"\\" + last + L"a.txt"));
+    EXPECT_TRUE(qvtest::wideExists(folder + L"\\" + last + L"\u5F20\u4E09.txt"));
+
+    // The log box shows such a text as it is, after what it held.
+    std::string lastPrefix;
+    ASSERT_TRUE(qv::textOf(last, lastPrefix));
+    const std::wstring before = qv::wideOf(box(W::kId编辑框24));
+    bench_->logLine("已移动：" + lastPrefix + "a.txt");
+    wchar_t log[4096] = {};
+    GetWindowTextW(wb(W::kId编辑框24), log, 4096);
+    EXPECT_EQ(std::wstring(log), before + L"已移动：" + last + L"a.txt\r\n");
 }
 
 TEST_F(WorkbenchTest, ExtensionRulesActOnTheRowSelectedInTheListView) {
