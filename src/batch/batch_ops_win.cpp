@@ -79,14 +79,27 @@ void batchCopy(MainWindow& window) {
         "复制");
 }
 
+// Sends an empty folder to the recycle bin: counted when it went, noted with
+// the reason when the recycle bin could not take it (it then stays).
+void recycleEmptyFolder(const std::string& folder, int& count, FailureList& failures) {
+    std::string reason;
+    if (recycle(folder, &reason)) {
+        ++count;
+    } else {
+        failures.add(folder, reason);
+    }
+}
+
 void clearEmptyDirectories(MainWindow& window) {
     int count = 0;
+    FailureList failures;
     forEachListedItem(window, [&](const std::string& item) {
         if (!isDirectoryEmpty(item)) return;
-        recycle(item);
-        ++count;
+        recycleEmptyFolder(item, count, failures);
     });
     window.showStatus("空白目录已清除完毕，清除数量(" + std::to_string(count) + ")");
+    showFailureReport(failures, "有 " + std::to_string(failures.count()) +
+                                    " 个空白目录未能放入回收站，仍在原处：");
 }
 
 void unifySubdirectories(MainWindow& window) {
@@ -111,14 +124,16 @@ void unifySubdirectories(MainWindow& window) {
     listSubdirectories(window.targetPath(), dirs, true, true);
     showLeftOutNames(leftOut);
     int count = 0;
+    FailureList failures;
     for (const std::string& dir : dirs) {
         pumpMessagesIfDue();
         if (!isDirectoryEmpty(dir)) continue;
-        recycle(dir);
-        ++count;
+        recycleEmptyFolder(dir, count, failures);
     }
     window.showStatus("已对所有子目录统一完毕，已自动清除已空子目录，清除数量(" + std::to_string(count) +
                       ")");
+    showFailureReport(failures, "有 " + std::to_string(failures.count()) +
+                                    " 个已空的子目录未能放入回收站，仍在原处：");
 }
 
 }  // namespace qv

@@ -66,18 +66,46 @@ std::optional<bool> fileOperationRecycle(const std::wstring& path) {
     return done;
 }
 
+// The longest plain path the shell's own call is given when the system has no
+// working IFileOperation. Measured under Wine 8: 534 units recycle, 585 take
+// the whole process down inside the shell.
+constexpr size_t kShellPathLimit = 520;
+
+// True when a name of the path ends in "." or " ": the shell's path handling
+// would cut that off and look for another name.
+bool hasNameTheShellAlters(const std::wstring& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const bool end = i + 1 == path.size() || path[i + 1] == L'\\';
+        if (end && (path[i] == L'.' || path[i] == L' ')) {
+            const size_t start = path.rfind(L'\\', i);
+            const std::wstring name = path.substr(start == std::wstring::npos ? 0 : start + 1,
+                                                  i + 1 - (start == std::wstring::npos ? 0 : start + 1));
+            if (name != L"." && name != L"..") return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool recycle(const std::string& path) {
+bool recycle(const std::string& path, std::string* reason) {
+    std::string why;
+    if (!reason) reason = &why;
+    *reason = kReasonNotRecycled;
     if (path.empty()) return false;
     std::wstring full = longPathOf(path);
     if (full.empty()) return false;
+    const std::wstring longForm = full;
     // The shell takes the ordinary full form: "\\?\X:\..." -> "X:\...",
     // "\\?\UNC\server\..." -> "\\server\...".
     if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
         full = L"\\\\" + full.substr(8);
     } else {
         full = full.substr(4);
+    }
+    if (hasNameTheShellAlters(full)) {
+        *reason = kReasonNameShellAlters;
+        return false;
     }
 
     std::vector<HWND> disabled;
@@ -87,15 +115,23 @@ bool recycle(const std::string& path) {
 
     std::optional<bool> done;
     if (full.size() >= MAX_PATH) done = fileOperationRecycle(full);
-    // A file the long call left where it was gets the shell's own call (under
-    // Wine it recycles long paths too); one it did take away stays done.
-    if (!done || (!*done && GetFileAttributesW(longPathOf(path).c_str()) != INVALID_FILE_ATTRIBUTES))
-        done = shellRecycle(full);
+    // Without a working IFileOperation the shell's own call takes what it
+    // safely can (under Wine that is more than MAX_PATH); a file the long call
+    // left where it was is not handed to it again.
+    if (!done) {
+        if (full.size() <= kShellPathLimit) {
+            done = shellRecycle(full);
+        } else {
+            *reason = kReasonPathTooLongToRecycle;
+            done = false;
+        }
+    }
 
     for (HWND hwnd : disabled) {
         if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
     }
-    return *done;
+    if (*done) reason->clear();
+    return *done && GetFileAttributesW(longForm.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 void openFolder(const std::string& path) {

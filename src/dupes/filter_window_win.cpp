@@ -416,7 +416,7 @@ void FilterWindow::on按钮2Click() {
     deleting_ = true;
     const std::size_t rowsBefore = duplicates_.size();
     std::vector<bool> recycled(plan.items.size(), false);
-    FailureList spared;
+    FailureList spared, notRecycled;
     const auto between = [this] {
         pumpMessagesIfDue();
         return !destroyed_;
@@ -429,10 +429,11 @@ void FilterWindow::on按钮2Click() {
             spared.add(item.path, reason);
             continue;
         }
-        if (recycle(item.path) || !pathExists(item.path)) {
+        std::string refusal;
+        if (recycle(item.path, &refusal) || !pathExists(item.path)) {
             recycled[i] = true;
         } else {
-            spared.add(item.path, kReasonRefused);
+            notRecycled.add(item.path, refusal);
         }
         pumpMessagesIfDue();
     }
@@ -451,6 +452,8 @@ void FilterWindow::on按钮2Click() {
     showDuplicateRows();
     setColumnTitle(kId超级列表框2, duplicatesTitle(duplicates_.size()));
     showFailureReport(spared, sparedHeadline(spared.count()));
+    showFailureReport(notRecycled, "清空完毕，但有 " + std::to_string(notRecycled.count()) +
+                                       " 个文件未能放入回收站，仍留在列表中：");
 }
 
 }  // namespace qv

@@ -287,47 +287,64 @@ TEST_F(BatchTest, UnificationPullsFilesUpAndRecyclesTheFoldersLeftEmpty) {
 
 // Unifying and clearing reach names in every script and folders deeper than
 // any ordinary path: a chain of folders about 1,000 UTF-16 units deep, with a
-// Korean file at its end and an emoji file half way.
+// Korean file at its end and an emoji file at about 400 units. Files move up
+// from any depth; an empty folder the recycle bin cannot take (too deep for
+// the system's shell, a name ending in a space that the shell would alter)
+// stays where it is and is reported.
 TEST_F(BatchTest, UnificationAndClearingReachEveryNameAndDepth) {
     TempDir d;
     WideCleanup cleanup(d.path());
     const std::wstring root = L"\\\\?\\" + qv::wideOf(d.path());
     std::wstring chain = root;
     std::vector<std::wstring> folders;
-    for (int level = 0; level < 19; ++level) {
+    for (int level = 0; level < 20; ++level) {
         std::wstring name;
         for (int k = 0; k < 50; ++k) name.push_back(static_cast<wchar_t>(0x5000 + level * 50 + k));
         chain += L"\\" + name;
         ASSERT_TRUE(CreateDirectoryW(chain.c_str(), nullptr));
         folders.push_back(chain);
-        if (level == 9) {
+        if (level == 6) {
             ASSERT_TRUE(writeWideFile(chain + L"\\smile\U0001F600.txt", "half way"));
         }
     }
     ASSERT_GT(chain.size(), 1000u);
     ASSERT_TRUE(writeWideFile(chain + L"\\\uD55C\uAD6D\uC5B4.txt", "deepest"));
     ASSERT_TRUE(CreateDirectoryW((root + L"\\\uD3F4\uB354 ").c_str(), nullptr));  // trailing space
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\\uBE48").c_str(), nullptr));         // 빈, empty
     window_.setTargetPath(d.path());
 
-    DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
-    // Only the deepest folder is empty once its file has moved up.
+    // Three folders are empty once the files have moved up; one goes.
+    DialogAnswerer answerer({DialogStep{Answer::button(IDOK), std::string("Quorvane"), {}},
+                             DialogStep{Answer::button(IDOK), std::string("Quorvane"), {}}});
     EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录),
-              "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(2)");
+              "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(1)");
     ASSERT_TRUE(answerer.finish());
+    const std::string report = answerer.seen(1).text;
+    EXPECT_EQ(report.rfind("有 2 个已空的子目录未能放入回收站，仍在原处：\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find(text(L"\uD3F4\uB354 ") + "（" + qv::kReasonNameShellAlters + "）"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(std::string("（") + qv::kReasonPathTooLongToRecycle + "）"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(readFile(d / text(L"\uD55C\uAD6D\uC5B4.txt")), "deepest");
     EXPECT_EQ(readFile(d / text(L"smile\U0001F600.txt")), "half way");
-    EXPECT_FALSE(wideExists(folders.back()));
-    EXPECT_FALSE(wideExists(root + L"\\\uD3F4\uB354 "));
-    EXPECT_TRUE(wideExists(L"\\\\?\\" + qv::wideOf(trash_) + L"\\\uD3F4\uB354 "));
-    EXPECT_TRUE(wideExists(folders[folders.size() - 2]));
+    EXPECT_TRUE(wideExists(folders.back()));
+    EXPECT_TRUE(wideExists(root + L"\\\uD3F4\uB354 "));
+    EXPECT_FALSE(wideExists(root + L"\\\uBE48"));
+    EXPECT_TRUE(wideExists(L"\\\\?\\" + qv::wideOf(trash_) + L"\\\uBE48"));
 
-    // The next deepest is empty now: listed and cleared, it goes to the recycle bin.
+    // A folder about 400 units deep, emptied and listed, goes to the recycle bin.
+    ASSERT_TRUE(RemoveDirectoryW(folders.back().c_str()));
+    for (size_t level = folders.size() - 1; level > 7; --level)
+        ASSERT_TRUE(RemoveDirectoryW(folders[level - 1].c_str()));
     std::string shown;
-    ASSERT_TRUE(qv::textOf(folders[folders.size() - 2].substr(4), shown));
+    ASSERT_TRUE(qv::textOf(folders[6].substr(4), shown));
+    ASSERT_GT(folders[6].size(), 350u);
     setList({shown});
     EXPECT_EQ(menuAndReadStatus(qv::kMenu清除空白目录), "空白目录已清除完毕，清除数量(1)");
-    EXPECT_FALSE(wideExists(folders[folders.size() - 2]));
-    EXPECT_TRUE(wideExists(folders[folders.size() - 3]));
+    EXPECT_FALSE(wideExists(folders[6]));
+    EXPECT_TRUE(wideExists(folders[5]));
 }
 
 TEST_F(BatchTest, UnificationRemovesOneLevelOfAnEmptyChainPerRun) {

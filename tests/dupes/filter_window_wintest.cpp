@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/recycle_win.h"
 #include "dupes/deletion_plan.h"
 #include "dupes/file_digest_win.h"
 #include "dupes/filter_model.h"
@@ -681,6 +682,8 @@ TEST_F(FilterWindowTest, PathsToOneFileAreOneRowOfTheGrouping) {
     ASSERT_EQ(column(F::kId超级列表框2, 0), (TextList{table[0]}));
     std::string report;
     deleteListed(IDYES, &report);
+    EXPECT_EQ(report.rfind("清空完毕，但有 2 个文件未能放入回收站，仍留在列表中：\r\n", 0), 0u)
+        << report;
     EXPECT_EQ(report, "");
     EXPECT_EQ(rows(F::kId超级列表框2), 0);
     EXPECT_TRUE(readFile(dir / "copy\\only copy.bin") == content);
@@ -915,10 +918,12 @@ TEST_F(FilterWindowTest, AStartWithoutWorkersIsReported) {
     EXPECT_EQ(rows(F::kId超级列表框2), 2);
 }
 
-// Names in every script and paths of any length are hashed, grouped and
-// recycled like any other: each name of the table beside a copy of it; the
-// copies are kept ("一键保留" keeps the one listed last) and the named files go
-// to the recycle bin, the deepest (over 1,000 UTF-16 units) included.
+// Names in every script and paths of any length are hashed and grouped like
+// any other: each name of the table beside a copy of it; the copies are kept
+// ("一键保留" keeps the one listed last) and the named files go to the
+// recycle bin. The two the recycle bin cannot take under this system (a path
+// over 1,000 UTF-16 units, too long for its shell; a name ending in a dot,
+// which the shell would alter) stay where they are, listed and reported.
 TEST_F(FilterWindowTest, NamesInEveryScriptAndDeepPathsAreHashedAndRecycled) {
     TempDir dir;
     WideCleanup cleanup(dir.path());
@@ -961,18 +966,24 @@ TEST_F(FilterWindowTest, NamesInEveryScriptAndDeepPathsAreHashedAndRecycled) {
 
     clickFilter(F::kId按钮3);
     ASSERT_EQ(rows(F::kId超级列表框2), static_cast<int>(names.size()));
-    {
-        DialogAnswerer answerer(Answer::button(IDYES), "Quorvane");
-        clickFilter(F::kId按钮2);
-        ASSERT_TRUE(answerer.finish());
-    }
-    EXPECT_EQ(rows(F::kId超级列表框2), 0);
+    std::string report;
+    deleteListed(IDYES, &report);
+    EXPECT_EQ(report.rfind("清空完毕，但有 2 个文件未能放入回收站，仍留在列表中：\r\n", 0), 0u)
+        << report;
+    EXPECT_NE(report.find(std::string("（") + qv::kReasonPathTooLongToRecycle + "）"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("made elsewhere.（" + std::string(qv::kReasonNameShellAlters) + "）"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(rows(F::kId超级列表框2), 2);
     const std::wstring trash = L"\\\\?\\" + qv::wideOf(trash_);
     for (size_t i = 0; i < names.size(); ++i) {
         const std::wstring name = names[i].substr(names[i].rfind(L'\\') + 1);
         SCOPED_TRACE(qv::shownTextOf(name));
-        EXPECT_FALSE(wideExists(root + L"\\" + names[i]));
-        EXPECT_TRUE(wideExists(trash + L"\\" + name));
+        const bool stays = i == 5 || i + 1 == names.size();
+        EXPECT_EQ(wideExists(root + L"\\" + names[i]), stays);
+        EXPECT_EQ(wideExists(trash + L"\\" + name), !stays);
         EXPECT_EQ(readFile(dir / ("copy" + std::to_string(i) + ".dat")),
                   "copy of " + std::to_string(i));
     }

@@ -195,10 +195,11 @@ TEST_F(EveryNameTest, LetterDistributionAndItsUndoReachEveryName) {
                             3000);
     clickWb(W::kId按钮7);
     answerer.finish();
-    // Latin letters and Chinese initials to their letter; characters with no
-    // initial (Korean, Greek, Hebrew, 𠮷) to "#". The deep rows go to the
-    // folders of the list's target folder like any other.
-    const std::vector<std::wstring> folders{L"#", L"S", L"#", L"#", L"Z", L"P",
+    // Latin letters and Chinese initials to their letter; a character with no
+    // initial (Korean, Greek, Hebrew, 𠮷) is passed over like 《 is, so 𠮷野家
+    // goes to Y and a name of such characters alone to "#". The deep rows go
+    // to the folders of the list's target folder like any other.
+    const std::vector<std::wstring> folders{L"#", L"S", L"Y", L"#", L"Z", L"P",
                                             L"E", L"#", L"M", L"M", L"S", L"#"};
     ASSERT_EQ(folders.size(), table().size());
     expectOnDisk([&](size_t i) { return folders[i] + L"\\" + table()[i].name; });
