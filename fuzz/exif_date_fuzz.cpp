@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = 2 + 6 + size;
     jpeg.push_back(static_cast<uint8_t>(length > 0xFFFF ? 0xFF : length >> 8));
     jpeg.push_back(static_cast<uint8_t>(length > 0xFFFF ? 0xFF : length));
-    for (uint8_t b : {'E', 'x', 'i', 'f', 0, 0}) jpeg.push_back(b);
+    jpeg.insert(jpeg.end(), {'E', 'x', 'i', 'f', 0, 0});
     jpeg.insert(jpeg.end(), data, data + size);
     readExactly(jpeg);
 

@@ -11,9 +11,9 @@ using casetable::CaseRun;
 // The run holding c, by its first code point, or nothing.
 char32_t mapped(const CaseRun* runs, size_t count, char32_t c) {
     const CaseRun* end = runs + count;
-    const CaseRun* after = std::upper_bound(
-        runs, end, static_cast<uint32_t>(c),
-        [](uint32_t value, const CaseRun& run) { return value < run.first; });
+    const CaseRun* after =
+        std::upper_bound(runs, end, static_cast<uint32_t>(c),
+                         [](uint32_t value, const CaseRun& run) { return value < run.first; });
     if (after == runs) return c;
     const CaseRun& run = *(after - 1);
     const uint32_t offset = static_cast<uint32_t>(c) - run.first;

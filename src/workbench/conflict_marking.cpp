@@ -13,7 +13,15 @@ namespace {
 bool isForbiddenUnit(char16_t c) {
     if (c < 0x20) return true;
     switch (c) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*':
             return true;
         default:
             return false;
@@ -43,15 +51,24 @@ bool isDeviceName(const std::u16string& name) {
 
 std::string nameFaultText(NameFault fault) {
     switch (fault) {
-        case NameFault::kNone: return std::string();
-        case NameFault::kUnspellable: return "新文件名含有被截断的字符";
-        case NameFault::kEmpty: return "新文件名为空";
-        case NameFault::kBadCharacter: return "文件名含有不允许的字符";
-        case NameFault::kDeviceName: return "文件名是系统保留的设备名";
-        case NameFault::kTrailingDotSpace: return "文件名以点或空格结尾";
-        case NameFault::kNameTooLong: return "文件名超过 255 个字符";
-        case NameFault::kPathTooLong: return "路径超过 32767 个字符";
-        case NameFault::kNotFullPath: return "所在文件夹不是完整的本地路径";
+        case NameFault::kNone:
+            return std::string();
+        case NameFault::kUnspellable:
+            return "新文件名含有被截断的字符";
+        case NameFault::kEmpty:
+            return "新文件名为空";
+        case NameFault::kBadCharacter:
+            return "文件名含有不允许的字符";
+        case NameFault::kDeviceName:
+            return "文件名是系统保留的设备名";
+        case NameFault::kTrailingDotSpace:
+            return "文件名以点或空格结尾";
+        case NameFault::kNameTooLong:
+            return "文件名超过 255 个字符";
+        case NameFault::kPathTooLong:
+            return "路径超过 32767 个字符";
+        case NameFault::kNotFullPath:
+            return "所在文件夹不是完整的本地路径";
     }
     return std::string();
 }
@@ -96,7 +113,8 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
         const RenameRow& row = rows[k];
         if (row.newName == row.oldName) {
             // Asks for nothing: a name already on the disk is not judged.
-        } else if ((check.marks[k].fault = nameFaultOf(row.folder, row.newName)) != NameFault::kNone) {
+        } else if ((check.marks[k].fault = nameFaultOf(row.folder, row.newName)) !=
+                   NameFault::kNone) {
             continue;
         }
         check.requests.emplace_back(row.folder + row.oldName, row.folder + row.newName);

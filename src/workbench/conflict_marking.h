@@ -57,11 +57,11 @@ struct RowMark {
 };
 
 struct RenameCheck {
-    std::vector<RowMark> marks;           // one per row
+    std::vector<RowMark> marks;  // one per row
     size_t markedCount = 0;
-    std::vector<MoveRequest> requests;    // the rows whose name passed, in row order
-    std::vector<size_t> rowOfRequest;     // the row of each request
-    MovePlan plan;                        // planMoves of the requests: what the run executes
+    std::vector<MoveRequest> requests;  // the rows whose name passed, in row order
+    std::vector<size_t> rowOfRequest;   // the row of each request
+    MovePlan plan;                      // planMoves of the requests: what the run executes
 };
 
 // The reason shown for a marked row; the empty text for an unmarked one.

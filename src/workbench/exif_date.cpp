@@ -14,7 +14,8 @@ constexpr uint32_t kMostEntries = 1024;
 // A TIFF structure: its bytes and byte order. Every read checks its bounds.
 class Tiff {
   public:
-    Tiff(const uint8_t* data, size_t size, bool little) : data_(data), size_(size), little_(little) {}
+    Tiff(const uint8_t* data, size_t size, bool little)
+        : data_(data), size_(size), little_(little) {}
 
     bool fits(uint64_t offset, uint64_t length) const {
         return offset <= size_ && length <= size_ - offset;
@@ -124,9 +125,11 @@ std::optional<DateTimeParts> fromJpeg(const uint8_t* data, size_t size) {
         if (length < 2) return std::nullopt;
         const size_t body = at + 4;
         const size_t bodyLength = length - 2;
-        if (marker == 0xE1 && bodyLength >= sizeof kExifHeader && body + sizeof kExifHeader <= size) {
+        if (marker == 0xE1 && bodyLength >= sizeof kExifHeader &&
+            body + sizeof kExifHeader <= size) {
             bool exif = true;
-            for (size_t k = 0; k < sizeof kExifHeader; ++k) exif = exif && data[body + k] == kExifHeader[k];
+            for (size_t k = 0; k < sizeof kExifHeader; ++k)
+                exif = exif && data[body + k] == kExifHeader[k];
             if (exif) {
                 const size_t tiff = body + sizeof kExifHeader;
                 // The segment may be cut short by the buffer: read what is there.

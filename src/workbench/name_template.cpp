@@ -70,7 +70,8 @@ std::string formatFault(std::string_view format) {
             return "日期格式“" + std::string(format) + "”中不能有花括号";
         i += length;
     }
-    if (!field) return "日期格式“" + std::string(format) + "”中没有 yyyy MM dd HH mm ss 中的任何一项";
+    if (!field)
+        return "日期格式“" + std::string(format) + "”中没有 yyyy MM dd HH mm ss 中的任何一项";
     return std::string();
 }
 
@@ -159,7 +160,8 @@ TemplateParse parseNameTemplate(std::string_view text) {
         TemplatePiece piece;
         if (name == "文件名" || name == "新文件名") {
             if (hasArgument) return fault("标记 " + shown + " 不带参数，应写作 {" + name + "}");
-            piece.kind = name == "文件名" ? TemplatePiece::Kind::kName : TemplatePiece::Kind::kNewName;
+            piece.kind =
+                name == "文件名" ? TemplatePiece::Kind::kName : TemplatePiece::Kind::kNewName;
         } else if (name == "序号") {
             piece.kind = TemplatePiece::Kind::kNumber;
             if (hasArgument) {

@@ -30,9 +30,9 @@ enum class TemplateDate : uint8_t { kModified, kCreated, kTaken };
 struct TemplatePiece {
     enum class Kind : uint8_t { kText, kName, kNewName, kNumber, kDate };
     Kind kind = Kind::kText;
-    std::string text;  // kText: the text; kDate: the format
-    int64_t start = 1;  // kNumber
-    int digits = 1;     // kNumber
+    std::string text;                             // kText: the text; kDate: the format
+    int64_t start = 1;                            // kNumber
+    int digits = 1;                               // kNumber
     TemplateDate date = TemplateDate::kModified;  // kDate
 };
 

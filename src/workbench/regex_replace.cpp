@@ -73,8 +73,8 @@ class UnitCoder {
             if (c.codePoint < 0x10000) {
                 out.push_back(static_cast<wchar_t>(c.codePoint));
             } else if (own_) {
-                const auto at = std::lower_bound(supplementary_.begin(), supplementary_.end(),
-                                                 c.codePoint);
+                const auto at =
+                    std::lower_bound(supplementary_.begin(), supplementary_.end(), c.codePoint);
                 out.push_back(static_cast<wchar_t>(
                     kFirstOwnUnit + static_cast<char32_t>(at - supplementary_.begin())));
             } else if (sizeof(wchar_t) >= 4) {
@@ -90,7 +90,8 @@ class UnitCoder {
     bool toText(const Units& units, std::string& out) const {
         out.clear();
         for (size_t i = 0; i < units.size(); ++i) {
-            char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(units[i]));
+            char32_t c =
+                static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(units[i]));
             if (c < 0x80) {
                 out.push_back(static_cast<char>(c));
                 continue;
@@ -121,20 +122,34 @@ class UnitCoder {
 std::string reasonOf(std::regex_constants::error_type code) {
     namespace rc = std::regex_constants;
     switch (code) {
-        case rc::error_collate: return "无效的排序元素名";
-        case rc::error_ctype: return "无效的字符类名";
-        case rc::error_escape: return "无效的转义字符，或末尾多了一个反斜杠";
-        case rc::error_backref: return "无效的反向引用";
-        case rc::error_brack: return "方括号 [ ] 不成对";
-        case rc::error_paren: return "圆括号 ( ) 不成对";
-        case rc::error_brace: return "花括号 { } 不成对";
-        case rc::error_badbrace: return "花括号 { } 中的重复次数无效";
-        case rc::error_range: return "无效的字符范围";
-        case rc::error_space: return "内存不足";
-        case rc::error_badrepeat: return "重复符号 * + ? { 前面没有可重复的内容";
-        case rc::error_complexity: return "匹配过于复杂";
-        case rc::error_stack: return "匹配所需的内存不足";
-        default: break;
+        case rc::error_collate:
+            return "无效的排序元素名";
+        case rc::error_ctype:
+            return "无效的字符类名";
+        case rc::error_escape:
+            return "无效的转义字符，或末尾多了一个反斜杠";
+        case rc::error_backref:
+            return "无效的反向引用";
+        case rc::error_brack:
+            return "方括号 [ ] 不成对";
+        case rc::error_paren:
+            return "圆括号 ( ) 不成对";
+        case rc::error_brace:
+            return "花括号 { } 不成对";
+        case rc::error_badbrace:
+            return "花括号 { } 中的重复次数无效";
+        case rc::error_range:
+            return "无效的字符范围";
+        case rc::error_space:
+            return "内存不足";
+        case rc::error_badrepeat:
+            return "重复符号 * + ? { 前面没有可重复的内容";
+        case rc::error_complexity:
+            return "匹配过于复杂";
+        case rc::error_stack:
+            return "匹配所需的内存不足";
+        default:
+            break;
     }
     return "表达式有误";
 }

@@ -31,7 +31,10 @@ TEST(ConflictMarking, NameFaults) {
     } cases[] = {
         {kFolder, "b.txt", NameFault::kNone},
         {kFolder, "\xD6\xD0\xCE\xC4.txt", NameFault::kNone},  // 中文
-        {kFolder, "\x81\x5C" ".txt", NameFault::kNone},       // a trail byte 0x5C is no "\"
+        {kFolder,
+         "\x81\x5C"
+         ".txt",
+         NameFault::kNone},  // a trail byte 0x5C is no "\"
         {kFolder, ".txt", NameFault::kNone},
         {kFolder, "\x81", NameFault::kUnspellable},
         {kFolder, "a\x94\x39.txt", NameFault::kUnspellable},  // a four-byte code cut short
@@ -88,11 +91,11 @@ struct RowCase {
 
 TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
     const RowCase rows[] = {
-        {"a.txt", "b.txt", ""},                  // b.txt is moved away by the next row
+        {"a.txt", "b.txt", ""},  // b.txt is moved away by the next row
         {"b.txt", "c.txt", ""},
-        {"x.txt", "y.txt", ""},                  // a swap
+        {"x.txt", "y.txt", ""},  // a swap
         {"y.txt", "x.txt", ""},
-        {"case.txt", "CASE.txt", ""},            // letter case alone
+        {"case.txt", "CASE.txt", ""},  // letter case alone
         {"d.txt", "taken.txt", "目标位置已有同名文件或文件夹"},
         {"e.txt", "same.txt", ""},
         {"f.txt", "SAME.txt", "与前面一行的新名称相同"},
@@ -104,8 +107,8 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
         {"l.txt", std::string(300, 'l'), "文件名超过 255 个字符"},
         {"m.txt", "m\x81", "新文件名含有被截断的字符"},
         {"gone.txt", "here.txt", "源文件已不存在"},
-        {"old. ", "old. ", ""},                 // unchanged: a name already on the disk
-        {"n.txt", "\xD6\xD0 n.txt", ""},         // 中 n.txt
+        {"old. ", "old. ", ""},           // unchanged: a name already on the disk
+        {"n.txt", "\xD6\xD0 n.txt", ""},  // 中 n.txt
     };
     qvtest::MemoryDisk disk;
     disk.addFolder("D:\\p");

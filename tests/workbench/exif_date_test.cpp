@@ -106,7 +106,8 @@ std::optional<DateTimeParts> read(const Bytes& b) {
     return photoTakenDate(copy.get(), b.size());
 }
 
-void expectDate(const std::optional<DateTimeParts>& d, int y, int mo, int day, int h, int mi, int s) {
+void expectDate(const std::optional<DateTimeParts>& d, int y, int mo, int day, int h, int mi,
+                int s) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->year, y);
     EXPECT_EQ(d->month, mo);
@@ -154,19 +155,84 @@ TEST(ExifDate, DamagedDataGivesNothing) {
         const char* what;
         TiffBuilder t;
     } cases[] = {
-        {"no Exif pointer", [] { TiffBuilder t; t.withExifPointer = false; return t; }()},
-        {"Exif pointer at IFD0 itself", [] { TiffBuilder t; t.exifOffsetOverride = 8; return t; }()},
-        {"Exif pointer out of the file", [] { TiffBuilder t; t.exifOffsetOverride = 0xFFFFFFF0; return t; }()},
-        {"date offset out of the file", [] { TiffBuilder t; t.dateOffsetOverride = 0xFFFFFFFF; return t; }()},
-        {"date offset at the very end", [] { TiffBuilder t; t.dateOffsetOverride = 120; return t; }()},
-        {"date not ASCII", [] { TiffBuilder t; t.dateType = 7; return t; }()},
-        {"date too short", [] { TiffBuilder t; t.dateCount = 10; return t; }()},
-        {"only DateTimeDigitized", [] { TiffBuilder t; t.dateTag = 0x9005; return t; }()},
-        {"clock never set", [] { TiffBuilder t; t.date = "0000:00:00 00:00:00"; return t; }()},
-        {"blank date", [] { TiffBuilder t; t.date = "                   "; return t; }()},
-        {"month 13", [] { TiffBuilder t; t.date = "2025:13:01 14:30:12"; return t; }()},
-        {"hour 24", [] { TiffBuilder t; t.date = "2025:04:01 24:30:12"; return t; }()},
-        {"letters", [] { TiffBuilder t; t.date = "2025:O4:01 14:30:12"; return t; }()},
+        {"no Exif pointer",
+         [] {
+             TiffBuilder t;
+             t.withExifPointer = false;
+             return t;
+         }()},
+        {"Exif pointer at IFD0 itself",
+         [] {
+             TiffBuilder t;
+             t.exifOffsetOverride = 8;
+             return t;
+         }()},
+        {"Exif pointer out of the file",
+         [] {
+             TiffBuilder t;
+             t.exifOffsetOverride = 0xFFFFFFF0;
+             return t;
+         }()},
+        {"date offset out of the file",
+         [] {
+             TiffBuilder t;
+             t.dateOffsetOverride = 0xFFFFFFFF;
+             return t;
+         }()},
+        {"date offset at the very end",
+         [] {
+             TiffBuilder t;
+             t.dateOffsetOverride = 120;
+             return t;
+         }()},
+        {"date not ASCII",
+         [] {
+             TiffBuilder t;
+             t.dateType = 7;
+             return t;
+         }()},
+        {"date too short",
+         [] {
+             TiffBuilder t;
+             t.dateCount = 10;
+             return t;
+         }()},
+        {"only DateTimeDigitized",
+         [] {
+             TiffBuilder t;
+             t.dateTag = 0x9005;
+             return t;
+         }()},
+        {"clock never set",
+         [] {
+             TiffBuilder t;
+             t.date = "0000:00:00 00:00:00";
+             return t;
+         }()},
+        {"blank date",
+         [] {
+             TiffBuilder t;
+             t.date = "                   ";
+             return t;
+         }()},
+        {"month 13",
+         [] {
+             TiffBuilder t;
+             t.date = "2025:13:01 14:30:12";
+             return t;
+         }()},
+        {"hour 24",
+         [] {
+             TiffBuilder t;
+             t.date = "2025:04:01 24:30:12";
+             return t;
+         }()},
+        {"letters",
+         [] {
+             TiffBuilder t;
+             t.date = "2025:O4:01 14:30:12";
+             return t;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,7 +263,8 @@ TEST(ExifDate, BrokenFilesAroundTheExifData) {
     jpegScanFirst.insert(jpegScanFirst.end(), afterScan.begin() + 2, afterScan.end());
     Bytes notExif = jpegOf(tiff);  // "Exif\0\0" misspelled: another APP1 segment
     for (size_t k = 0; k + 4 < notExif.size(); ++k)
-        if (notExif[k] == 'E' && notExif[k + 1] == 'x' && notExif[k + 2] == 'i') notExif[k + 3] = 'F';
+        if (notExif[k] == 'E' && notExif[k + 1] == 'x' && notExif[k + 2] == 'i')
+            notExif[k + 3] = 'F';
     for (const Bytes* b : {&wrongMagic, &mixedOrder, &hugeCount, &jpegZeroLength, &jpegNoMarker,
                            &jpegScanFirst, &notExif})
         EXPECT_FALSE(read(*b)) << (b - &wrongMagic);

@@ -18,16 +18,17 @@ TEST(CaseTable, MapsLettersOfEveryScriptAndLeavesTheRestAlone) {
     struct Case {
         char32_t c, upper, lower;
     } cases[] = {
-        // a Z é ÿ ā Ǆ ω Σ ς б Ё ａ Ｚ ⅰ ß 中 1 _ 𐐨 𞤢 😀 İ ı and the last code point; ß
+        // a Z é ÿ ā Ǆ ω Σ ς б Ё ａ Ｚ ⅰ ß 中 1 _ 𐐨 𞤢 😀 İ ı and the last code point;
+        // ß
         // and İ have no one-character other case
-        {U'a', U'A', U'a'},         {U'Z', U'Z', U'z'},          {0x00E9, 0x00C9, 0x00E9},
-        {0x00FF, 0x0178, 0x00FF},         {0x0101, 0x0100, 0x0101},          {0x01C4, 0x01C4, 0x01C6},
-        {0x03C9, 0x03A9, 0x03C9},         {0x03A3, 0x03A3, 0x03C3},          {0x03C2, 0x03A3, 0x03C2},
-        {0x0431, 0x0411, 0x0431},         {0x0401, 0x0401, 0x0451},          {0xFF41, 0xFF21, 0xFF41},
-        {0xFF3A, 0xFF3A, 0xFF5A},      {0x2170, 0x2160, 0x2170},          {0x00DF, 0x00DF, 0x00DF},
-        {0x4E2D, 0x4E2D, 0x4E2D},      {U'1', U'1', U'1'},          {U'_', U'_', U'_'},
-        {0x10428, 0x10400, 0x10428},      {0x1E922, 0x1E900, 0x1E922},          {0x1F600, 0x1F600, 0x1F600},
-        {0x0130, 0x0130, 0x0130},         {0x0131, U'I', 0x0131},          {0x10FFFF, 0x10FFFF, 0x10FFFF},
+        {U'a', U'A', U'a'},          {U'Z', U'Z', U'z'},          {0x00E9, 0x00C9, 0x00E9},
+        {0x00FF, 0x0178, 0x00FF},    {0x0101, 0x0100, 0x0101},    {0x01C4, 0x01C4, 0x01C6},
+        {0x03C9, 0x03A9, 0x03C9},    {0x03A3, 0x03A3, 0x03C3},    {0x03C2, 0x03A3, 0x03C2},
+        {0x0431, 0x0411, 0x0431},    {0x0401, 0x0401, 0x0451},    {0xFF41, 0xFF21, 0xFF41},
+        {0xFF3A, 0xFF3A, 0xFF5A},    {0x2170, 0x2160, 0x2170},    {0x00DF, 0x00DF, 0x00DF},
+        {0x4E2D, 0x4E2D, 0x4E2D},    {U'1', U'1', U'1'},          {U'_', U'_', U'_'},
+        {0x10428, 0x10400, 0x10428}, {0x1E922, 0x1E900, 0x1E922}, {0x1F600, 0x1F600, 0x1F600},
+        {0x0130, 0x0130, 0x0130},    {0x0131, U'I', 0x0131},      {0x10FFFF, 0x10FFFF, 0x10FFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.c));
@@ -70,7 +71,8 @@ TEST(LetterCase, TextsOfEveryScript) {
     } cases[] = {
         {U"IMG_0001 photo", U"IMG_0001 PHOTO", U"img_0001 photo", U"Img_0001 Photo"},
         {U"中文abc名DEF", U"中文ABC名DEF", U"中文abc名def", U"中文Abc名Def"},
-        {U"ｆｕｌｌ ｗｉｄｔｈ", U"ＦＵＬＬ ＷＩＤＴＨ", U"ｆｕｌｌ ｗｉｄｔｈ", U"Ｆｕｌｌ Ｗｉｄｔｈ"},
+        {U"ｆｕｌｌ ｗｉｄｔｈ", U"ＦＵＬＬ ＷＩＤＴＨ", U"ｆｕｌｌ ｗｉｄｔｈ",
+         U"Ｆｕｌｌ Ｗｉｄｔｈ"},
         {U"ΩΜΈΓΑ αλφα", U"ΩΜΈΓΑ ΑΛΦΑ", U"ωμέγα αλφα", U"Ωμέγα Αλφα"},
         {U"москва-ПИТЕР", U"МОСКВА-ПИТЕР", U"москва-питер", U"Москва-Питер"},
         {U"élan ÀÉÎ", U"ÉLAN ÀÉÎ", U"élan àéî", U"Élan Àéî"},
@@ -92,8 +94,12 @@ TEST(LetterCase, TextsOfEveryScript) {
 TEST(LetterCase, BytesAreNeverTakenForLettersTheyAreNot) {
     // Trail bytes and the digits of four-byte codes look like ASCII; a lone
     // lead byte and a cut four-byte code stay as they are.
-    const std::string trailA = "\x81" "a";          // a double-byte character whose trail is "a"
-    const std::string cut = "\x81\x30" "a";         // a four-byte code cut short, then "a"
+    const std::string trailA =
+        "\x81"
+        "a";  // a double-byte character whose trail is "a"
+    const std::string cut =
+        "\x81\x30"
+        "a";  // a four-byte code cut short, then "a"
     EXPECT_EQ(withLetterCase(trailA + "b", LetterCase::kUpper), trailA + "B");
     EXPECT_EQ(withLetterCase("x\x81", LetterCase::kUpper), "X\x81");
     EXPECT_EQ(withLetterCase(cut, LetterCase::kUpper), cut.substr(0, 2) + "A");

@@ -67,7 +67,14 @@ TEST(RegexReplace, Cases) {
 }
 
 TEST(RegexReplace, APatternThatDoesNotCompileGivesItsReasonAndChangesNothing) {
-    const std::string patterns[] = {"(", "a)", "[a", "a{2,1}", "*a", "a{", "\\", "(?<x)",
+    const std::string patterns[] = {"(",
+                                    "a)",
+                                    "[a",
+                                    "a{2,1}",
+                                    "*a",
+                                    "a{",
+                                    "\\",
+                                    "(?<x)",
                                     "\x81",  // a lone lead byte: no character
                                     std::string(100, '(') + "a" + std::string(100, ')')};
     for (const std::string& pattern : patterns) {
@@ -97,7 +104,8 @@ TEST(RegexReplace, TextsThatDoNotConvertStayAsTheyAre) {
 TEST(RegexReplace, ManyDifferentCharactersBeyondTheBmpStillMatchOneByOne) {
     // More than the 2,048 that get a unit of their own: the rest of the way.
     std::vector<std::string> texts;
-    for (char32_t c = 0x20000; c < 0x20000 + 3000; ++c) texts.push_back(textOf(std::u32string{c, U'x'}));
+    for (char32_t c = 0x20000; c < 0x20000 + 3000; ++c)
+        texts.push_back(textOf(std::u32string{c, U'x'}));
     const RegexReplaceResult result = regexReplaceTexts(texts, "^(.)x$", "$1y", false);
     ASSERT_TRUE(result.applied);
     if (sizeof(wchar_t) >= 4) {
