@@ -58,9 +58,12 @@ qv::FileTable tableOf100000() {
 class KeySetProbe : public qv::NameProbe {
   public:
     explicit KeySetProbe(const qv::FileTable& table) {
-        for (int row = 0; row < table.rowCount(); ++row) keys_.insert(qv::pathKey(table.sourceFile(row)));
+        for (int row = 0; row < table.rowCount(); ++row)
+            keys_.insert(qv::pathKey(table.sourceFile(row)));
     }
-    bool exists(const std::string& path) const override { return keys_.count(qv::pathKey(path)) > 0; }
+    bool exists(const std::string& path) const override {
+        return keys_.count(qv::pathKey(path)) > 0;
+    }
 
   private:
     std::unordered_set<std::string> keys_;
@@ -75,14 +78,14 @@ class FixedDates : public qv::RowDates {
 
 std::vector<uint8_t> jpegWithDate(size_t size) {
     // SOI, APP1 Exif (II, IFD0 with the Exif pointer, Exif IFD with the date), padding.
-    std::vector<uint8_t> tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0,
-                              26, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0,
-                              44, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> tiff{'I', 'I', 42, 0,  8, 0, 0,  0, 1, 0, 0x69, 0x87, 4, 0,    1,
+                              0,   0,   0,  26, 0, 0, 0,  0, 0, 0, 0,    1,    0, 0x03, 0x90,
+                              2,   0,   20, 0,  0, 0, 44, 0, 0, 0, 0,    0,    0, 0};
     const std::string date = "2025:04:01 14:30:12";
     tiff.insert(tiff.end(), date.begin(), date.end());
     tiff.push_back(0);
     std::vector<uint8_t> b{0xFF, 0xD8, 0xFF, 0xE1, 0, static_cast<uint8_t>(8 + tiff.size()),
-                           'E', 'x', 'i', 'f', 0, 0};
+                           'E',  'x',  'i',  'f',  0, 0};
     b.insert(b.end(), tiff.begin(), tiff.end());
     b.insert(b.end(), {0xFF, 0xDA, 0, 2});
     b.resize(size, 0x55);
@@ -96,41 +99,63 @@ int main(int argc, char** argv) {
     qv::FileTable table = tableOf100000();
     std::printf("rows: %d\n", table.rowCount());
 
-    timed("letter case: 全部大写", [&] { qv::letterCaseRule(table, qv::LetterCase::kUpper); });
-    timed("letter case: 全部小写", [&] { qv::letterCaseRule(table, qv::LetterCase::kLower); });
-    timed("letter case: 每词首字母大写", [&] { qv::letterCaseRule(table, qv::LetterCase::kWordStart); });
+    timed("letter case: upper", [&] { qv::letterCaseRule(table, qv::LetterCase::kUpper); });
+    timed("letter case: lower", [&] { qv::letterCaseRule(table, qv::LetterCase::kLower); });
+    timed("letter case: word starts",
+          [&] { qv::letterCaseRule(table, qv::LetterCase::kWordStart); });
     qv::resetNewNames(table);
     timed("regex: IMG_([0-9a-f]+) -> $1_photo", [&] {
-        if (!qv::regexReplaceRule(table, "IMG_([0-9a-f]+)", "$1_photo", false).applied) std::abort();
+        if (!qv::regexReplaceRule(table, "IMG_([0-9a-f]+)", "$1_photo", false).applied)
+            std::abort();
     });
     timed("regex, ignore case: ^(.)(.*)_PHOTO$ -> $2-$1", [&] {
         if (!qv::regexReplaceRule(table, "^(.)(.*)_PHOTO$", "$2-$1", true).applied) std::abort();
     });
-    timed("template: {拍摄日期:yyyyMMdd_HHmmss}_{序号:1,6}", [&] {
+    timed("template: photo date and number (20250401_143012_000001)", [&] {
         FixedDates dates;
-        const qv::TemplateParse parse = qv::parseNameTemplate("{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,6}");
+        const qv::TemplateParse parse =
+            qv::parseNameTemplate("{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,6}");
         qv::nameTemplateRule(table, *parse.parsed, dates);
     });
-    timed("template: {文件名}-{新文件名}", [&] {
+    timed("template: name cell - new name cell", [&] {
         FixedDates dates;
         const qv::TemplateParse parse = qv::parseNameTemplate("{文件名}-{新文件名}");
         qv::nameTemplateRule(table, *parse.parsed, dates);
     });
     const KeySetProbe probe(table);
-    timed("conflict marking: rows read, names checked, moves planned", [&] {
-        std::vector<qv::RenameRow> rows;
-        rows.reserve(static_cast<size_t>(table.rowCount()));
-        for (int row = 0; row < table.rowCount(); ++row) rows.push_back(qv::renameRowOf(table, row));
-        const qv::RenameCheck check = qv::checkRenameRows(rows, probe, "1");
-        std::printf("  (%zu marked, %zu moves)\n", check.markedCount, check.plan.moves.size());
+    std::vector<qv::MoveRequest> requests;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const qv::RenameRow r = qv::renameRowOf(table, row);
+        requests.emplace_back(r.folder + r.oldName, r.folder + r.newName);
+    }
+    timed("  of which planMoves alone",
+          [&] { qv::planMoves(requests, probe, qv::TemporaryNames::kCyclesOnly, "1"); });
+    timed("  of which the names alone", [&] {
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const qv::RenameRow r = qv::renameRowOf(table, row);
+            if (qv::nameFaultOf(r.folder, r.newName) != qv::NameFault::kNone) std::abort();
+        }
     });
+    for (const char* what :
+         {"conflict marking: rows read, names checked, moves planned",
+          "conflict marking again (a second change)", "conflict marking again (a third change)"}) {
+        timed(what, [&] {
+            std::vector<qv::RenameRow> rows;
+            rows.reserve(static_cast<size_t>(table.rowCount()));
+            for (int row = 0; row < table.rowCount(); ++row)
+                rows.push_back(qv::renameRowOf(table, row));
+            const qv::RenameCheck check = qv::checkRenameRows(rows, probe, "1");
+            std::printf("  (%zu marked, %zu moves)\n", check.markedCount, check.plan.moves.size());
+        });
+    }
 
     if (!photos.empty()) {
         const int kFiles = 10000;
         const std::vector<uint8_t> jpeg = jpegWithDate(20000);
         for (int k = 0; k < kFiles; ++k) {
             std::ofstream out(photos + "/p" + std::to_string(k) + ".jpg", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            out.write(reinterpret_cast<const char*>(jpeg.data()),
+                      static_cast<std::streamsize>(jpeg.size()));
         }
         std::vector<char> buffer(qv::kExifHeadBytes);
         auto readHead = [&](int k) {
@@ -145,7 +170,8 @@ int main(int argc, char** argv) {
         timed("10,000 JPEGs: first 64 KiB read and the photo date found", [&] {
             for (int k = 0; k < kFiles; ++k) {
                 const size_t n = readHead(k);
-                dated += qv::photoTakenDate(reinterpret_cast<const uint8_t*>(buffer.data()), n).has_value();
+                dated += qv::photoTakenDate(reinterpret_cast<const uint8_t*>(buffer.data()), n)
+                             .has_value();
             }
         });
         std::printf("  (%zu bytes, %zu dated)\n", bytes, dated);

@@ -73,8 +73,29 @@ std::string nameFaultText(NameFault fault) {
     return std::string();
 }
 
-NameFault nameFaultOf(std::string_view folder, std::string_view name) {
+namespace {
+
+// What a name's fault needs of its folder, found once for a run of rows in
+// one folder.
+struct FolderFacts {
+    bool spells = false;
+    size_t units = 0;  // UTF-16 units
+    // A full path on a drive: the path test of the rename run passes for
+    // every name of this folder that passes the name checks (such a name holds
+    // no ":", "" or "/").
+    bool full = false;
+};
+
+FolderFacts factsOf(std::string_view folder) {
+    FolderFacts facts;
     std::u16string wide;
+    facts.spells = textToUtf16(folder, wide);
+    facts.units = wide.size();
+    facts.full = passesPathTest(std::string(folder) + "a");
+    return facts;
+}
+
+NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide) {
     if (!textToUtf16(name, wide)) return NameFault::kUnspellable;
     if (wide.empty()) return NameFault::kEmpty;
     for (char16_t c : wide)
@@ -82,12 +103,18 @@ NameFault nameFaultOf(std::string_view folder, std::string_view name) {
     if (isDeviceName(wide)) return NameFault::kDeviceName;
     if (wide.back() == u'.' || wide.back() == u' ') return NameFault::kTrailingDotSpace;
     if (wide.size() > kLongestNameUnits) return NameFault::kNameTooLong;
-    std::u16string folderWide;
-    if (!textToUtf16(folder, folderWide)) return NameFault::kUnspellable;
+    if (!folder.spells) return NameFault::kUnspellable;
     // The long form adds "\\?\" in front.
-    if (4 + folderWide.size() + wide.size() > kLongestPathUnits) return NameFault::kPathTooLong;
-    if (!passesPathTest(std::string(folder) + std::string(name))) return NameFault::kNotFullPath;
+    if (4 + folder.units + wide.size() > kLongestPathUnits) return NameFault::kPathTooLong;
+    if (!folder.full) return NameFault::kNotFullPath;
     return NameFault::kNone;
+}
+
+}  // namespace
+
+NameFault nameFaultOf(std::string_view folder, std::string_view name) {
+    std::u16string wide;
+    return nameFaultIn(factsOf(folder), name, wide);
 }
 
 RenameRow renameRowOf(const FileTable& table, int row) {
@@ -109,13 +136,20 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
     check.marks.resize(rows.size());
     check.requests.reserve(rows.size());
     check.rowOfRequest.reserve(rows.size());
+    std::u16string wide;
+    const std::string* lastFolder = nullptr;
+    FolderFacts folder;
     for (size_t k = 0; k < rows.size(); ++k) {
         const RenameRow& row = rows[k];
         if (row.newName == row.oldName) {
             // Asks for nothing: a name already on the disk is not judged.
-        } else if ((check.marks[k].fault = nameFaultOf(row.folder, row.newName)) !=
-                   NameFault::kNone) {
-            continue;
+        } else {
+            if (!lastFolder || *lastFolder != row.folder) {  // rows come folder by folder
+                folder = factsOf(row.folder);
+                lastFolder = &row.folder;
+            }
+            check.marks[k].fault = nameFaultIn(folder, row.newName, wide);
+            if (check.marks[k].fault != NameFault::kNone) continue;
         }
         check.requests.emplace_back(row.folder + row.oldName, row.folder + row.newName);
         check.rowOfRequest.push_back(k);

@@ -162,16 +162,18 @@ class Relocations {
 // (phaseOneOrder), and each path becomes the one the file has when it moves.
 // Between the two steps of a move through a temporary name only folders
 // deeper than it move, so its three paths hold for both steps.
-void placeNestedMoves(MovePlan& plan) {
+// The keys of the requests' paths are given, by request index.
+void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOfRequests,
+                      const std::vector<std::string>& toKeysOfRequests) {
     std::unordered_set<std::string> sources;
     sources.reserve(plan.moves.size());
     std::vector<std::string> keys;
     keys.reserve(2 * plan.moves.size());
     for (const PlannedMove& m : plan.moves) {
-        keys.push_back(pathKey(m.from));
+        keys.push_back(fromKeysOfRequests[m.request]);
         sources.insert(keys.back());
     }
-    for (const PlannedMove& m : plan.moves) keys.push_back(pathKey(m.to));
+    for (const PlannedMove& m : plan.moves) keys.push_back(toKeysOfRequests[m.request]);
     // Sources that hold another path of the batch.
     const std::unordered_set<std::string> folders = foldersHolding(keys, sources);
     if (folders.empty()) return;
@@ -190,7 +192,7 @@ void placeNestedMoves(MovePlan& plan) {
     const std::vector<PlannedMove> before = plan.moves;
     std::vector<std::string> fromKeys;
     fromKeys.reserve(before.size());
-    for (const PlannedMove& m : before) fromKeys.push_back(pathKey(m.from));
+    for (const PlannedMove& m : before) fromKeys.push_back(fromKeysOfRequests[m.request]);
     Relocations where;
     for (size_t k : phaseOneOrder(before)) {
         PlannedMove& m = plan.moves[k];
@@ -312,6 +314,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         if (failure[i] != MoveFailure::kNone) plan.refused.emplace_back(i, failure[i]);
     }
 
+    plan.moves.reserve(n - plan.refused.size());
     auto add = [&](size_t i, bool withTemp) {
         PlannedMove move;
         move.request = i;
@@ -325,7 +328,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     if (temporaries == TemporaryNames::kEveryMove) {
         for (size_t i = 0; i < n; ++i)
             if (live[i]) add(i, true);
-        placeNestedMoves(plan);
+        placeNestedMoves(plan, fromKeys, toKeys);
         return plan;
     }
 
@@ -350,7 +353,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         }
         add(i, true);
     }
-    placeNestedMoves(plan);
+    placeNestedMoves(plan, fromKeys, toKeys);
     return plan;
 }
 
