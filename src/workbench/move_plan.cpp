@@ -251,7 +251,8 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     std::vector<bool> live(n, false);
     std::vector<std::string> fromKeys(n), toKeys(n);
     std::vector<std::optional<MovedFileId>> files(n);
-    std::unordered_map<std::string, size_t> bySource, byTarget;
+    // Views of fromKeys and toKeys, which stay as they are from here on.
+    std::unordered_map<std::string_view, size_t> bySource, byTarget;
     bySource.reserve(n);
     byTarget.reserve(n);
 
@@ -265,9 +266,17 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         toKeys[i] = pathKey(requests[i].to);
         if (!spellsCharacters(requests[i].to)) {
             failure[i] = MoveFailure::kUnspellable;
-        } else if (bySource.count(fromKeys[i])) {
+            continue;
+        }
+        // The request claims its file and its name at once (one look-up each),
+        // and gives them back when it is refused.
+        const auto source = bySource.try_emplace(fromKeys[i], i);
+        if (!source.second) {
             failure[i] = MoveFailure::kSameSource;
-        } else if (byTarget.count(toKeys[i])) {
+            continue;
+        }
+        const auto target = byTarget.try_emplace(toKeys[i], i);
+        if (!target.second) {
             failure[i] = MoveFailure::kSameNewName;
         } else if (!probe.exists(requests[i].from)) {
             failure[i] = MoveFailure::kSourceGone;
@@ -278,9 +287,10 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
             live[i] = true;
             if (!files[i]) files[i] = probe.identity(requests[i].from);
             if (!files[i]) files[i] = requests[i].file;
-            bySource.emplace(fromKeys[i], i);
-            byTarget.emplace(toKeys[i], i);
+            continue;
         }
+        bySource.erase(source.first);
+        if (target.second) byTarget.erase(target.first);
     }
 
     // Each live move waits for at most one other: the one whose file holds its

@@ -21,17 +21,6 @@ namespace {
 
 using Units = std::wstring;
 
-// The standard traits, with case folded by the program's case table.
-struct FoldingTraits : std::regex_traits<wchar_t> {
-    wchar_t translate_nocase(wchar_t c) const {
-        const char32_t code = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
-        if (code >= 0xD800 && code <= 0xDFFF) return c;  // a supplementary character's unit
-        return static_cast<wchar_t>(lowerCaseOf(code));
-    }
-};
-
-using Regex = std::basic_regex<wchar_t, FoldingTraits>;
-
 constexpr char32_t kFirstOwnUnit = 0xD800;
 constexpr size_t kOwnUnits = 0x800;
 
@@ -47,7 +36,12 @@ class UnitCoder {
             }
             const DecodedChar c = decodeCharAt(text, i);
             if (c.length == 0) return;  // a text that does not convert is not matched
-            if (c.codePoint >= 0x10000) supplementary_.push_back(c.codePoint);
+            if (c.codePoint >= 0x10000) {
+                supplementary_.push_back(c.codePoint);
+                // Its lower case gets a unit too, for matching that ignores case.
+                const char32_t lower = lowerCaseOf(c.codePoint);
+                if (lower != c.codePoint) supplementary_.push_back(lower);
+            }
             i += c.length;
         }
     }
@@ -114,10 +108,47 @@ class UnitCoder {
         return true;
     }
 
+    // The unit of a character beyond the BMP in lower case.
+    wchar_t lowerUnit(wchar_t unit) const {
+        const char32_t u = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(unit));
+        if (own_ && u >= kFirstOwnUnit && u < kFirstOwnUnit + supplementary_.size()) {
+            const char32_t lower = lowerCaseOf(supplementary_[u - kFirstOwnUnit]);
+            const auto at = std::lower_bound(supplementary_.begin(), supplementary_.end(), lower);
+            if (at == supplementary_.end() || *at != lower) return unit;
+            return static_cast<wchar_t>(kFirstOwnUnit +
+                                        static_cast<char32_t>(at - supplementary_.begin()));
+        }
+        if (u >= 0x10000) return static_cast<wchar_t>(lowerCaseOf(u));
+        return unit;  // half of a surrogate pair: no case
+    }
+
   private:
     std::vector<char32_t> supplementary_;
     bool own_ = true;
 };
+
+// The coder of the run under way on this thread, for the traits below (the
+// regular-expression library makes its traits itself).
+thread_local const UnitCoder* tRunCoder = nullptr;
+
+struct RunCoder {
+    explicit RunCoder(const UnitCoder& coder) { tRunCoder = &coder; }
+    ~RunCoder() { tRunCoder = nullptr; }
+    RunCoder(const RunCoder&) = delete;
+    RunCoder& operator=(const RunCoder&) = delete;
+};
+
+// The standard traits, with case folded by the program's case table.
+struct FoldingTraits : std::regex_traits<wchar_t> {
+    wchar_t translate_nocase(wchar_t c) const {
+        const char32_t code = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
+        if ((code >= 0xD800 && code <= 0xDFFF) || code >= 0x10000)  // beyond the BMP
+            return tRunCoder ? tRunCoder->lowerUnit(c) : c;
+        return static_cast<wchar_t>(lowerCaseOf(code));
+    }
+};
+
+using Regex = std::basic_regex<wchar_t, FoldingTraits>;
 
 std::string reasonOf(std::regex_constants::error_type code) {
     namespace rc = std::regex_constants;
@@ -196,6 +227,7 @@ RegexReplaceResult regexReplaceTexts(std::vector<std::string>& texts, std::strin
     coder.collect(replacement);
     for (const std::string& text : texts) coder.collect(text);
     coder.finish();
+    const RunCoder running(coder);
 
     Units patternUnits, replacementUnits;
     coder.toUnits(pattern, patternUnits);

@@ -45,6 +45,9 @@ TEST(RegexReplace, Cases) {
         {U"ПРИВЕТ", U"привет", U"hi", true, U"hi"},
         {U"ＡＢＣ", U"ａｂｃ", U"-", true, U"-"},
         {U"ÉCOLE", U"école", U"école", true, U"école"},
+        {U"𐐀𐐨 x", U"𐐨", U"d", true, U"dd x"},  // Deseret, beyond the BMP
+        {U"𐐀𐐨 x", U"𐐨", U"d", false, U"𐐀d x"},
+        {U"𞤀 𞤢", U"^𞤀 𞤀$", U"ok", true, U"ok"},
         // Characters, not bytes.
         {U"中文名", U"^.", U"X", false, U"X文名"},
         {U"中文名", U"文.", U"", false, U"中"},
