@@ -90,30 +90,41 @@ size_t lastSeparatorOf(std::string_view path) {
 
 }  // namespace
 
-std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
-                                               const std::unordered_set<std::string>& candidates) {
+namespace {
+
+// foldersHolding for keys held as strings or as views.
+template <class Key>
+std::unordered_set<std::string> foldersHoldingKeys(const std::vector<Key>& pathKeys,
+                                                   const std::unordered_set<Key>& candidates) {
     std::unordered_set<std::string> found;
     if (candidates.empty()) return found;
-    std::unordered_set<std::string> parentsSeen;
+    std::unordered_set<std::string_view> parentsSeen;
     std::string_view lastParent;
     bool haveLast = false;
-    for (const std::string& key : pathKeys) {
+    for (const Key& key : pathKeys) {
         const size_t separator = lastSeparatorOf(key);
         if (separator == std::string_view::npos) continue;
         const std::string_view parent(key.data(), separator);
         if (haveLast && parent == lastParent) continue;  // rows come folder by folder
         lastParent = parent;
         haveLast = true;
-        if (!parentsSeen.insert(std::string(parent)).second) continue;
+        if (!parentsSeen.insert(parent).second) continue;
         for (std::string_view folder = parent;;) {
-            const std::string folderKey(folder);
-            if (candidates.count(folderKey)) found.insert(folderKey);
+            const Key folderKey(folder);
+            if (candidates.count(folderKey)) found.insert(std::string(folder));
             const size_t up = lastSeparatorOf(folder);
             if (up == std::string_view::npos) break;
             folder = folder.substr(0, up);
         }
     }
     return found;
+}
+
+}  // namespace
+
+std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
+                                               const std::unordered_set<std::string>& candidates) {
+    return foldersHoldingKeys(pathKeys, candidates);
 }
 
 namespace {
@@ -165,9 +176,9 @@ class Relocations {
 // The keys of the requests' paths are given, by request index.
 void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOfRequests,
                       const std::vector<std::string>& toKeysOfRequests) {
-    std::unordered_set<std::string> sources;
+    std::unordered_set<std::string_view> sources;
     sources.reserve(plan.moves.size());
-    std::vector<std::string> keys;
+    std::vector<std::string_view> keys;
     keys.reserve(2 * plan.moves.size());
     for (const PlannedMove& m : plan.moves) {
         keys.push_back(fromKeysOfRequests[m.request]);
@@ -175,7 +186,7 @@ void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOf
     }
     for (const PlannedMove& m : plan.moves) keys.push_back(toKeysOfRequests[m.request]);
     // Sources that hold another path of the batch.
-    const std::unordered_set<std::string> folders = foldersHolding(keys, sources);
+    const std::unordered_set<std::string> folders = foldersHoldingKeys(keys, sources);
     if (folders.empty()) return;
 
     // Deepest first; a chain or cycle lies in one folder, so it keeps its order.
