@@ -68,8 +68,10 @@ struct RenameCheck {
 std::string markReasonText(const RowMark& mark);
 
 // Looks at every row, then plans the moves of the rows that passed (rows whose
-// new name is their old one ask for nothing and pass). `runId` names the
-// temporary names of the plan.
+// new name is their old one ask for nothing and pass). A marked row's file
+// stays, so its name stays taken; of two rows that want one name the earlier is
+// renamed and the later marked, as the run does. `runId` names the temporary
+// names of the plan.
 RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
                             std::string_view runId);
 
