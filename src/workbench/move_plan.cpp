@@ -90,30 +90,41 @@ size_t lastSeparatorOf(std::string_view path) {
 
 }  // namespace
 
-std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
-                                               const std::unordered_set<std::string>& candidates) {
+namespace {
+
+// foldersHolding for keys held as strings or as views.
+template <class Key>
+std::unordered_set<std::string> foldersHoldingKeys(const std::vector<Key>& pathKeys,
+                                                   const std::unordered_set<Key>& candidates) {
     std::unordered_set<std::string> found;
     if (candidates.empty()) return found;
-    std::unordered_set<std::string> parentsSeen;
+    std::unordered_set<std::string_view> parentsSeen;
     std::string_view lastParent;
     bool haveLast = false;
-    for (const std::string& key : pathKeys) {
+    for (const Key& key : pathKeys) {
         const size_t separator = lastSeparatorOf(key);
         if (separator == std::string_view::npos) continue;
         const std::string_view parent(key.data(), separator);
         if (haveLast && parent == lastParent) continue;  // rows come folder by folder
         lastParent = parent;
         haveLast = true;
-        if (!parentsSeen.insert(std::string(parent)).second) continue;
+        if (!parentsSeen.insert(parent).second) continue;
         for (std::string_view folder = parent;;) {
-            const std::string folderKey(folder);
-            if (candidates.count(folderKey)) found.insert(folderKey);
+            const Key folderKey(folder);
+            if (candidates.count(folderKey)) found.insert(std::string(folder));
             const size_t up = lastSeparatorOf(folder);
             if (up == std::string_view::npos) break;
             folder = folder.substr(0, up);
         }
     }
     return found;
+}
+
+}  // namespace
+
+std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
+                                               const std::unordered_set<std::string>& candidates) {
+    return foldersHoldingKeys(pathKeys, candidates);
 }
 
 namespace {
@@ -162,18 +173,20 @@ class Relocations {
 // (phaseOneOrder), and each path becomes the one the file has when it moves.
 // Between the two steps of a move through a temporary name only folders
 // deeper than it move, so its three paths hold for both steps.
-void placeNestedMoves(MovePlan& plan) {
-    std::unordered_set<std::string> sources;
+// The keys of the requests' paths are given, by request index.
+void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOfRequests,
+                      const std::vector<std::string>& toKeysOfRequests) {
+    std::unordered_set<std::string_view> sources;
     sources.reserve(plan.moves.size());
-    std::vector<std::string> keys;
+    std::vector<std::string_view> keys;
     keys.reserve(2 * plan.moves.size());
     for (const PlannedMove& m : plan.moves) {
-        keys.push_back(pathKey(m.from));
+        keys.push_back(fromKeysOfRequests[m.request]);
         sources.insert(keys.back());
     }
-    for (const PlannedMove& m : plan.moves) keys.push_back(pathKey(m.to));
+    for (const PlannedMove& m : plan.moves) keys.push_back(toKeysOfRequests[m.request]);
     // Sources that hold another path of the batch.
-    const std::unordered_set<std::string> folders = foldersHolding(keys, sources);
+    const std::unordered_set<std::string> folders = foldersHoldingKeys(keys, sources);
     if (folders.empty()) return;
 
     // Deepest first; a chain or cycle lies in one folder, so it keeps its order.
@@ -190,7 +203,7 @@ void placeNestedMoves(MovePlan& plan) {
     const std::vector<PlannedMove> before = plan.moves;
     std::vector<std::string> fromKeys;
     fromKeys.reserve(before.size());
-    for (const PlannedMove& m : before) fromKeys.push_back(pathKey(m.from));
+    for (const PlannedMove& m : before) fromKeys.push_back(fromKeysOfRequests[m.request]);
     Relocations where;
     for (size_t k : phaseOneOrder(before)) {
         PlannedMove& m = plan.moves[k];
@@ -249,7 +262,8 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     std::vector<bool> live(n, false);
     std::vector<std::string> fromKeys(n), toKeys(n);
     std::vector<std::optional<MovedFileId>> files(n);
-    std::unordered_map<std::string, size_t> bySource, byTarget;
+    // Views of fromKeys and toKeys, which stay as they are from here on.
+    std::unordered_map<std::string_view, size_t> bySource, byTarget;
     bySource.reserve(n);
     byTarget.reserve(n);
 
@@ -263,9 +277,17 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         toKeys[i] = pathKey(requests[i].to);
         if (!spellsCharacters(requests[i].to)) {
             failure[i] = MoveFailure::kUnspellable;
-        } else if (bySource.count(fromKeys[i])) {
+            continue;
+        }
+        // The request claims its file and its name at once (one look-up each),
+        // and gives them back when it is refused.
+        const auto source = bySource.try_emplace(fromKeys[i], i);
+        if (!source.second) {
             failure[i] = MoveFailure::kSameSource;
-        } else if (byTarget.count(toKeys[i])) {
+            continue;
+        }
+        const auto target = byTarget.try_emplace(toKeys[i], i);
+        if (!target.second) {
             failure[i] = MoveFailure::kSameNewName;
         } else if (!probe.exists(requests[i].from)) {
             failure[i] = MoveFailure::kSourceGone;
@@ -276,9 +298,10 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
             live[i] = true;
             if (!files[i]) files[i] = probe.identity(requests[i].from);
             if (!files[i]) files[i] = requests[i].file;
-            bySource.emplace(fromKeys[i], i);
-            byTarget.emplace(toKeys[i], i);
+            continue;
         }
+        bySource.erase(source.first);
+        if (target.second) byTarget.erase(target.first);
     }
 
     // Each live move waits for at most one other: the one whose file holds its
@@ -312,6 +335,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         if (failure[i] != MoveFailure::kNone) plan.refused.emplace_back(i, failure[i]);
     }
 
+    plan.moves.reserve(n - plan.refused.size());
     auto add = [&](size_t i, bool withTemp) {
         PlannedMove move;
         move.request = i;
@@ -325,7 +349,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     if (temporaries == TemporaryNames::kEveryMove) {
         for (size_t i = 0; i < n; ++i)
             if (live[i]) add(i, true);
-        placeNestedMoves(plan);
+        placeNestedMoves(plan, fromKeys, toKeys);
         return plan;
     }
 
@@ -350,7 +374,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         }
         add(i, true);
     }
-    placeNestedMoves(plan);
+    placeNestedMoves(plan, fromKeys, toKeys);
     return plan;
 }
 

@@ -1,0 +1,165 @@
+#include "workbench/conflict_marking.h"
+
+#include <utility>
+
+#include "common/text936.h"
+#include "common/text_codec.h"
+#include "workbench/path_test.h"
+
+namespace qv {
+
+namespace {
+
+bool isForbiddenUnit(char16_t c) {
+    if (c < 0x20) return true;
+    switch (c) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*':
+            return true;
+        default:
+            return false;
+    }
+}
+
+char16_t asciiUpperUnit(char16_t c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
+
+// The part before the first dot, without the blanks that end it, is one of
+// the devices: CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and COM or LPT with a
+// superscript 1, 2 or 3, which the system also takes for a device).
+bool isDeviceName(const std::u16string& name) {
+    size_t end = name.find(u'.');
+    if (end == std::u16string::npos) end = name.size();
+    while (end > 0 && name[end - 1] == u' ') --end;
+    std::u16string base;
+    for (size_t k = 0; k < end; ++k) base.push_back(asciiUpperUnit(name[k]));
+    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
+    if (base.size() != 4) return false;
+    const std::u16string head = base.substr(0, 3);
+    if (head != u"COM" && head != u"LPT") return false;
+    const char16_t d = base[3];
+    return (d >= u'1' && d <= u'9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
+}
+
+}  // namespace
+
+std::string nameFaultText(NameFault fault) {
+    switch (fault) {
+        case NameFault::kNone:
+            return std::string();
+        case NameFault::kUnspellable:
+            return "新文件名含有被截断的字符";
+        case NameFault::kEmpty:
+            return "新文件名为空";
+        case NameFault::kBadCharacter:
+            return "文件名含有不允许的字符";
+        case NameFault::kDeviceName:
+            return "文件名是系统保留的设备名";
+        case NameFault::kTrailingDotSpace:
+            return "文件名以点或空格结尾";
+        case NameFault::kNameTooLong:
+            return "文件名超过 255 个字符";
+        case NameFault::kPathTooLong:
+            return "路径超过 32767 个字符";
+        case NameFault::kNotFullPath:
+            return "所在文件夹不是完整的本地路径";
+    }
+    return std::string();
+}
+
+namespace {
+
+// What a name's fault needs of its folder, found once for a run of rows in
+// one folder.
+struct FolderFacts {
+    bool spells = false;
+    size_t units = 0;  // UTF-16 units
+    // A full path on a drive: the path test of the rename run passes for
+    // every name of this folder that passes the name checks (such a name holds
+    // no ":", "" or "/").
+    bool full = false;
+};
+
+FolderFacts factsOf(std::string_view folder) {
+    FolderFacts facts;
+    std::u16string wide;
+    facts.spells = textToUtf16(folder, wide);
+    facts.units = wide.size();
+    facts.full = passesPathTest(std::string(folder) + "a");
+    return facts;
+}
+
+NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide) {
+    if (!textToUtf16(name, wide)) return NameFault::kUnspellable;
+    if (wide.empty()) return NameFault::kEmpty;
+    for (char16_t c : wide)
+        if (isForbiddenUnit(c)) return NameFault::kBadCharacter;
+    if (isDeviceName(wide)) return NameFault::kDeviceName;
+    if (wide.back() == u'.' || wide.back() == u' ') return NameFault::kTrailingDotSpace;
+    if (wide.size() > kLongestNameUnits) return NameFault::kNameTooLong;
+    if (!folder.spells) return NameFault::kUnspellable;
+    // The long form adds "\\?\" in front.
+    if (4 + folder.units + wide.size() > kLongestPathUnits) return NameFault::kPathTooLong;
+    if (!folder.full) return NameFault::kNotFullPath;
+    return NameFault::kNone;
+}
+
+}  // namespace
+
+NameFault nameFaultOf(std::string_view folder, std::string_view name) {
+    std::u16string wide;
+    return nameFaultIn(factsOf(folder), name, wide);
+}
+
+RenameRow renameRowOf(const FileTable& table, int row) {
+    RenameRow r;
+    r.folder = table.cellText(row, kPathColumn);
+    r.oldName = table.cellText(row, kNameColumn) + table.loadedExtension(row);
+    r.newName = table.cellText(row, kNewNameColumn) + table.cellText(row, kExtensionColumn);
+    return r;
+}
+
+std::string markReasonText(const RowMark& mark) {
+    if (mark.fault != NameFault::kNone) return nameFaultText(mark.fault);
+    return failureReasonText(mark.failure);
+}
+
+RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
+                            std::string_view runId) {
+    RenameCheck check;
+    check.marks.resize(rows.size());
+    check.requests.reserve(rows.size());
+    check.rowOfRequest.reserve(rows.size());
+    std::u16string wide;
+    const std::string* lastFolder = nullptr;
+    FolderFacts folder;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const RenameRow& row = rows[k];
+        if (row.newName == row.oldName) {
+            // Asks for nothing: a name already on the disk is not judged.
+        } else {
+            if (!lastFolder || *lastFolder != row.folder) {  // rows come folder by folder
+                folder = factsOf(row.folder);
+                lastFolder = &row.folder;
+            }
+            check.marks[k].fault = nameFaultIn(folder, row.newName, wide);
+            if (check.marks[k].fault != NameFault::kNone) continue;
+        }
+        check.requests.emplace_back(row.folder + row.oldName, row.folder + row.newName);
+        check.rowOfRequest.push_back(k);
+    }
+    check.plan = planMoves(check.requests, probe, TemporaryNames::kCyclesOnly, runId);
+    for (const auto& [request, failure] : check.plan.refused)
+        check.marks[check.rowOfRequest[request]].failure = failure;
+    for (const RowMark& mark : check.marks)
+        if (mark.marked()) ++check.markedCount;
+    return check;
+}
+
+}  // namespace qv
