@@ -68,9 +68,11 @@ struct MoveAsideMove {
 
 struct MoveAsidePlan {
     // In the order in which to move them: a longer target first. A target is
-    // always longer than its source (the save directory is at least "X:\" and
-    // the mirror drops only a ":"), so when a target is the source of another
-    // move, that one, whose target is longer still, has moved away before.
+    // longer than the plain form of its source (the save directory, a folder
+    // the browser gave, is at least "X:\", and the mirror drops only a ":"),
+    // so when a target is the source of another move, that one, whose target
+    // is longer still, has moved away before. Nothing is replaced: a target
+    // taken by any other file fails that move alone when it is made.
     std::vector<MoveAsideMove> moves;
     std::vector<std::pair<std::size_t, MoveAsideRefusal>> refused;  // in request order
     std::vector<std::string> folders;  // foldersForTargets of the moves
