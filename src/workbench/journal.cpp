@@ -300,11 +300,35 @@ std::string journalMove(uint64_t n, std::string_view from, std::string_view temp
     record += journalPathField(to);
     if (file) {
         record += ' ';
-        record += file->folder ? "d:" + hexOf(file->index)
-                               : hexOf(file->index) + ":" + hexOf(file->size) + ":" +
-                                     hexOf(file->writeTime);
+        record += journalFileField(*file);
     }
     return journalLine(record);
+}
+
+std::string journalFileField(const MovedFileId& file) {
+    return file.folder ? "d:" + hexOf(file.index)
+                       : hexOf(file.index) + ":" + hexOf(file.size) + ":" + hexOf(file.writeTime);
+}
+
+std::optional<MovedFileId> journalFileOf(std::string_view field) { return decodeIdentity(field); }
+
+std::optional<std::string> journalPathOf(std::string_view field, bool mayBeNone) {
+    return decodePath(field, mayBeNone);
+}
+
+std::optional<uint64_t> journalNumberOf(std::string_view field) { return decodeNumber(field); }
+
+std::optional<std::string_view> checkedJournalRecord(std::string_view line) {
+    if (line.size() <= 9 || line[8] != ' ') return std::nullopt;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const int v = hexValue(line[i], false);
+        if (v < 0 || (line[i] >= 'A' && line[i] <= 'F')) return std::nullopt;
+        crc = crc * 16 + static_cast<uint32_t>(v);
+    }
+    const std::string_view record = line.substr(9);
+    if (crc != crc32Of(record)) return std::nullopt;
+    return record;
 }
 
 std::string journalPlanEnd(uint64_t count) { return journalLine("E " + std::to_string(count)); }
@@ -341,18 +365,8 @@ Journal readJournal(std::string_view bytes) {
         }
         const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
-        bool trusted = false;
-        if (line.size() > 9 && line[8] == ' ') {
-            uint32_t crc = 0;
-            bool hex = true;
-            for (size_t i = 0; i < 8 && hex; ++i) {
-                const int v = hexValue(line[i], false);
-                hex = v >= 0 && !(line[i] >= 'A' && line[i] <= 'F');
-                crc = crc * 16 + static_cast<uint32_t>(v < 0 ? 0 : v);
-            }
-            const std::string_view record = line.substr(9);
-            trusted = hex && crc == crc32Of(record) && applyRecord(journal, record, first);
-        }
+        const std::optional<std::string_view> record = checkedJournalRecord(line);
+        const bool trusted = record && applyRecord(journal, *record, first);
         // Without a header nothing after it can be placed.
         if (first && !trusted) {
             journal.damagedLines = journal.lines;

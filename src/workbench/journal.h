@@ -86,6 +86,19 @@ std::string journalFolder(std::string_view folder);
 std::string journalMark(char mark);                  // 'P', 'D' or 'R'
 std::string journalItemMark(char mark, uint64_t n);  // 'K', 'X', 'B' or 'S'
 
+// The pieces of a line for other records of the same form (the duplicate
+// filter's journal): the record of a line (without its line feed) whose
+// checksum is right; a path field back to its path ("-" only where
+// `mayBeNone`, as an empty path); a file identity as journalMove writes it,
+// and back.
+std::optional<std::string_view> checkedJournalRecord(std::string_view line);
+std::optional<std::string> journalPathOf(std::string_view field, bool mayBeNone);
+std::string journalFileField(const MovedFileId& file);
+std::optional<MovedFileId> journalFileOf(std::string_view field);
+// A move number as the records write it (decimal, no leading zero, at most
+// kJournalMaxMoves).
+std::optional<uint64_t> journalNumberOf(std::string_view field);
+
 // Moves with an index above this are taken for damage.
 constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
 

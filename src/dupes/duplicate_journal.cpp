@@ -1,0 +1,287 @@
+#include "dupes/duplicate_journal.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kMagic = "QVJ1";
+
+std::vector<std::string_view> splitFields(std::string_view record) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t blank = record.find(' ', at);
+        fields.push_back(
+            record.substr(at, blank == std::string_view::npos ? record.npos : blank - at));
+        if (blank == std::string_view::npos) break;
+        at = blank + 1;
+    }
+    return fields;
+}
+
+std::optional<DuplicateOperation> kindOfName(std::string_view name) {
+    for (DuplicateOperation kind : {DuplicateOperation::kMoveAside, DuplicateOperation::kLinks,
+                                    DuplicateOperation::kUnlinks}) {
+        if (duplicateOperationName(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
+
+// Applies one record whose checksum was right; false when it cannot be trusted.
+bool applyRecord(DuplicateJournal& journal, std::string_view record, bool firstLine) {
+    const std::vector<std::string_view> f = splitFields(record);
+    if (f[0].size() != 1) return false;
+    const char letter = f[0][0];
+    if (firstLine != (letter == 'H')) return false;
+    const bool aside = journal.kind == DuplicateOperation::kMoveAside;
+    switch (letter) {
+        case 'H': {
+            if (f.size() != 4 || f[1] != kMagic || !isRunId(f[3])) return false;
+            const std::optional<DuplicateOperation> kind = kindOfName(f[2]);
+            if (!kind) return false;
+            journal.valid = true;
+            journal.kind = *kind;
+            journal.runId = std::string(f[3]);
+            return true;
+        }
+        case 'M': {
+            if (!aside || f.size() != 6 || f[3] != "-") return false;
+            const std::optional<std::uint64_t> n = journalNumberOf(f[1]);
+            std::optional<std::string> from = journalPathOf(f[2], false);
+            std::optional<std::string> to = journalPathOf(f[4], false);
+            const std::optional<MovedFileId> file = journalFileOf(f[5]);
+            if (!n || !from || !to || !file || journal.moves.count(*n)) return false;
+            JournalMove& move = journal.moves[*n];
+            move.from = std::move(*from);
+            move.to = std::move(*to);
+            move.file = file;
+            return true;
+        }
+        case 'L': {
+            if (aside || f.size() != 7) return false;
+            const std::optional<std::uint64_t> n = journalNumberOf(f[1]);
+            std::optional<std::string> path = journalPathOf(f[2], false);
+            std::optional<std::string> temp = journalPathOf(f[3], false);
+            std::optional<std::string> kept = journalPathOf(f[4], false);
+            const std::optional<MovedFileId> copy = journalFileOf(f[5]);
+            const std::optional<MovedFileId> keptFile = journalFileOf(f[6]);
+            if (!n || !path || !temp || !kept || !copy || !keptFile || journal.links.count(*n))
+                return false;
+            LinkRecord& link = journal.links[*n];
+            link.path = std::move(*path);
+            link.temp = std::move(*temp);
+            link.kept = std::move(*kept);
+            link.copy = *copy;
+            link.keptFile = *keptFile;
+            return true;
+        }
+        case 'E': {
+            if (f.size() != 2 || journal.planCount) return false;
+            const std::optional<std::uint64_t> n = journalNumberOf(f[1]);
+            if (!n) return false;
+            journal.planCount = *n;
+            return true;
+        }
+        case 'F': {
+            if (!aside || f.size() != 2) return false;
+            std::optional<std::string> folder = journalPathOf(f[1], false);
+            if (!folder) return false;
+            journal.progress = true;
+            journal.folders.push_back(std::move(*folder));
+            return true;
+        }
+        case 'K':
+        case 'X': {
+            if (f.size() != 2) return false;
+            const std::optional<std::uint64_t> n = journalNumberOf(f[1]);
+            if (!n) return false;
+            bool* done = nullptr;
+            bool* failed = nullptr;
+            if (aside) {
+                const auto it = journal.moves.find(*n);
+                if (it == journal.moves.end()) return false;
+                done = &it->second.done;
+                failed = &it->second.failed;
+            } else {
+                const auto it = journal.links.find(*n);
+                if (it == journal.links.end()) return false;
+                done = &it->second.done;
+                failed = &it->second.failed;
+            }
+            journal.progress = true;
+            (letter == 'K' ? *done : *failed) = true;
+            return true;
+        }
+        case 'D': {
+            if (f.size() != 1) return false;
+            journal.progress = true;
+            journal.done = true;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool holds(const NameProbe& probe, const std::string& path, const MovedFileId& file) {
+    if (!probe.exists(path)) return false;
+    const std::optional<MovedFileId> now = probe.identity(path);
+    return !now || sameFile(*now, file);
+}
+
+}  // namespace
+
+std::string_view duplicateOperationName(DuplicateOperation kind) {
+    switch (kind) {
+        case DuplicateOperation::kMoveAside:
+            return "aside";
+        case DuplicateOperation::kLinks:
+            return "links";
+        case DuplicateOperation::kUnlinks:
+            return "unlinks";
+    }
+    return "aside";
+}
+
+std::string duplicateJournalHeader(DuplicateOperation kind, std::string_view runId) {
+    std::string record = "H ";
+    record += kMagic;
+    record += ' ';
+    record += duplicateOperationName(kind);
+    record += ' ';
+    record += runId;
+    return journalLine(record);
+}
+
+std::string journalLink(std::uint64_t n, const LinkRecord& link) {
+    return journalLine("L " + std::to_string(n) + " " + journalPathField(link.path) + " " +
+                       journalPathField(link.temp) + " " + journalPathField(link.kept) + " " +
+                       journalFileField(link.copy) + " " + journalFileField(link.keptFile));
+}
+
+DuplicateJournal readDuplicateJournal(std::string_view bytes) {
+    DuplicateJournal journal;
+    std::size_t at = 0;
+    bool first = true;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find('\n', at);
+        ++journal.lines;
+        if (end == std::string_view::npos) {  // a line cut off while it was written
+            ++journal.damagedLines;
+            journal.tornTail = true;
+            break;
+        }
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        const std::optional<std::string_view> record = checkedJournalRecord(line);
+        const bool trusted = record && applyRecord(journal, *record, first);
+        if (first && !trusted) {
+            // Without its header nothing can be placed: not this journal.
+            DuplicateJournal untrusted;
+            untrusted.lines = journal.lines;
+            untrusted.damagedLines = journal.lines;
+            return untrusted;
+        }
+        first = false;
+        if (!trusted) ++journal.damagedLines;
+    }
+    return journal;
+}
+
+std::vector<LinkRecord> planLinks(const std::vector<LinkRequest>& requests,
+                                  std::string_view runId) {
+    std::vector<LinkRecord> links;
+    links.reserve(requests.size());
+    for (std::size_t n = 0; n < requests.size(); ++n) {
+        const LinkRequest& r = requests[n];
+        LinkRecord link;
+        link.path = r.path;
+        link.temp = temporaryPathFor(r.path, runId, n);
+        link.kept = r.kept;
+        link.copy = r.copy;
+        link.keptFile = r.keptFile;
+        links.push_back(std::move(link));
+    }
+    return links;
+}
+
+LinkRecovery planLinkRecovery(const DuplicateJournal& journal, const NameProbe& probe) {
+    LinkRecovery recovery;
+    if (!journal.started() || journal.done || journal.kind == DuplicateOperation::kMoveAside)
+        return recovery;
+    for (const auto& [n, link] : journal.links) {
+        if (link.done || link.failed) continue;
+        // The temporary name is only ever an extra name of data that the path
+        // or the kept file still holds: removing it loses nothing.
+        const bool tempThere = probe.exists(link.temp);
+        if (tempThere) recovery.removeTemps.push_back(link.temp);
+        // The replacement is one rename of the temporary name over the path:
+        // with the temporary name still there it was not made. Without it,
+        // the path's file tells: the kept file (links made it so, unlinks not
+        // yet) or another (a copy of its own). What cannot be told is left
+        // as not made: the path holds the data either way.
+        const std::optional<MovedFileId> now =
+            probe.exists(link.path) ? probe.identity(link.path) : std::nullopt;
+        const bool known = now && now->index != 0 && link.keptFile.index != 0;
+        const bool keptNow = known && sameFile(*now, link.keptFile);
+        const bool made = !tempThere && known &&
+                          (journal.kind == DuplicateOperation::kLinks ? keptNow : !keptNow);
+        recovery.marks.emplace_back(n, made ? 'K' : 'X');
+    }
+    return recovery;
+}
+
+std::vector<std::pair<std::uint64_t, char>> planAsideRecovery(const DuplicateJournal& journal,
+                                                              const NameProbe& probe) {
+    std::vector<std::pair<std::uint64_t, char>> marks;
+    if (!journal.started() || journal.done || journal.kind != DuplicateOperation::kMoveAside)
+        return marks;
+    for (const auto& [n, m] : journal.moves) {
+        if (m.done || m.failed) continue;
+        const bool made = holds(probe, m.to, *m.file) && !holds(probe, m.from, *m.file);
+        marks.emplace_back(n, made ? 'K' : 'X');
+    }
+    return marks;
+}
+
+bool isUndoable(const DuplicateJournal& journal) {
+    if (!journal.started() || !journal.done || journal.kind == DuplicateOperation::kUnlinks)
+        return false;
+    if (journal.kind == DuplicateOperation::kMoveAside) {
+        if (!journal.folders.empty()) return true;
+        return std::any_of(journal.moves.begin(), journal.moves.end(),
+                           [](const auto& entry) { return entry.second.done; });
+    }
+    return std::any_of(journal.links.begin(), journal.links.end(),
+                       [](const auto& entry) { return entry.second.done; });
+}
+
+std::optional<UndoPlan> undoPlanOf(const DuplicateJournal& journal) {
+    if (journal.kind != DuplicateOperation::kMoveAside || !isUndoable(journal)) return std::nullopt;
+    UndoPlan plan;
+    for (const auto& [n, m] : journal.moves) {
+        if (!m.done) continue;
+        plan.names.push_back(m.from.substr(folderPartOf(m.from).size()));
+        plan.requests.push_back({m.to, m.from, m.file});
+    }
+    plan.folders.assign(journal.folders.rbegin(), journal.folders.rend());
+    return plan;
+}
+
+std::optional<std::vector<LinkRecord>> unlinkPlanOf(const DuplicateJournal& journal,
+                                                    std::string_view runId) {
+    if (journal.kind != DuplicateOperation::kLinks || !isUndoable(journal)) return std::nullopt;
+    std::vector<LinkRecord> plan;
+    for (const auto& [n, link] : journal.links) {
+        if (!link.done) continue;
+        LinkRecord undo = link;
+        undo.done = false;
+        undo.temp = temporaryPathFor(link.path, runId, plan.size());
+        plan.push_back(std::move(undo));
+    }
+    return plan;
+}
+
+}  // namespace qv
