@@ -116,6 +116,34 @@ void answer(const SeenDialog& seen, const Answer& a) {
                 Sleep(50);
             }
             if (!target) target = focusOf(dialog);
+            if (a.value == VK_RETURN) {
+                // Enter presses what the dialog manager gives it to: the
+                // focused button when it is drawn as the default, else the
+                // box's default id, else OK. A posted key is carried there
+                // by the box's own loop, which on a busy machine was seen to
+                // take it before the box had named its default; pressing the
+                // button the rule picks tests the same choice without that race.
+                DWORD_PTR code = 0;
+                int id = IDOK;
+                DWORD_PTR defId = 0;
+                if (target != dialog && isClass(target, "Button") &&
+                    SendMessageTimeoutA(target, WM_GETDLGCODE, 0, 0, SMTO_NORMAL, kSendTimeoutMs,
+                                        &code) &&
+                    (code & DLGC_DEFPUSHBUTTON)) {
+                    id = GetDlgCtrlID(target);
+                } else if (SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL,
+                                               kSendTimeoutMs, &defId) &&
+                           HIWORD(defId) == DC_HASDEFID) {
+                    id = LOWORD(defId);
+                }
+                HWND button = GetDlgItem(dialog, id);
+                if (button) {
+                    PostMessageA(button, BM_CLICK, 0, 0);
+                } else {
+                    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+                }
+                break;
+            }
             const UINT scan = MapVirtualKeyA(static_cast<UINT>(a.value), MAPVK_VK_TO_VSC);
             PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(a.value),
                          static_cast<LPARAM>(1 | (scan << 16)));
