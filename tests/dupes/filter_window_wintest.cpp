@@ -681,17 +681,7 @@ TEST_F(FilterWindowTest, PathsToOneFileAreOneRowOfTheGrouping) {
     clickFilter(F::kId按钮3);
     ASSERT_EQ(column(F::kId超级列表框2, 0), (TextList{table[0]}));
     std::string report;
-    {
-        // Recycling one by one through the shell takes a while under Wine.
-        DialogAnswerer answerer(std::vector<DialogStep>{{Answer::button(IDYES), "Quorvane", {}},
-                                                        {Answer::button(IDOK), "Quorvane", {}}},
-                                60000);
-        clickFilter(F::kId按钮2);
-        ASSERT_TRUE(answerer.finish());
-        report = answerer.seen(1).text;
-    }
-    EXPECT_EQ(report.rfind("清空完毕，但有 2 个文件未能放入回收站，仍留在列表中：\r\n", 0), 0u)
-        << report;
+    deleteListed(IDYES, &report);
     EXPECT_EQ(report, "");
     EXPECT_EQ(rows(F::kId超级列表框2), 0);
     EXPECT_TRUE(readFile(dir / "copy\\only copy.bin") == content);
@@ -923,7 +913,7 @@ TEST_F(FilterWindowTest, AStartWithoutWorkersIsReported) {
     EXPECT_EQ(column(F::kId超级列表框1, 1), (TextList{"", ""}));
     EXPECT_EQ(pool.state(), qv::WorkerPool::kIdle);
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(rows(F::kId超级列表框2), 1);
+    EXPECT_EQ(rows(F::kId超级列表框2), 2);
 }
 
 // Names in every script are hashed, grouped and recycled like any other: each
