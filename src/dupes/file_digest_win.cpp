@@ -75,6 +75,35 @@ bool quickStampOf(HANDLE file, FileStamp& stamp, VolumeSerials* volumes, const s
     return true;
 }
 
+// The object name of an open file as the system keeps it, read with a buffer
+// for the longest name there can be. Wine's GetFinalPathNameByHandleW reads it
+// into a buffer of MAX_PATH units and fails for any longer path; Wine names a
+// file on a drive "\??\Z:\...", which is the final path in the "\\?\" form.
+// Windows names it by its device, which this does not turn into a path (its
+// own GetFinalPathNameByHandleW answers for paths of any length).
+std::wstring objectPathOf(HANDLE file) {
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryObject>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    struct Name {
+        USHORT length;  // in bytes
+        USHORT maximumLength;
+        const wchar_t* buffer;
+    };
+    constexpr int kObjectNameInformation = 1;
+    if (!query) return std::wstring();
+    std::vector<unsigned char> space(sizeof(Name) + 65536 + sizeof(wchar_t));
+    ULONG needed = 0;
+    if (query(file, kObjectNameInformation, space.data(), static_cast<ULONG>(space.size()),
+              &needed) != 0)
+        return std::wstring();
+    const Name* name = reinterpret_cast<const Name*>(space.data());
+    if (name->buffer == nullptr) return std::wstring();
+    std::wstring text(name->buffer, name->length / sizeof(wchar_t));
+    if (text.compare(0, 4, L"\\??\\") != 0) return std::wstring();
+    return L"\\\\?\\" + text.substr(4);
+}
+
 // The final path of an open file ("\\?\C:\..." or "\\?\UNC\..."); empty when
 // there is none.
 std::wstring finalPathOf(HANDLE file) {
@@ -82,7 +111,7 @@ std::wstring finalPathOf(HANDLE file) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const DWORD n = GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()),
                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return std::wstring();
+        if (n == 0) return GetLastError() == ERROR_MORE_DATA ? objectPathOf(file) : std::wstring();
         if (n < path.size()) {
             path.resize(n);
             return path;
@@ -108,6 +137,13 @@ std::wstring volumeRootOf(const std::wstring& folder) {
     if (!GetVolumePathNameW(asked.c_str(), &root[0], static_cast<DWORD>(root.size())))
         return std::wstring();
     root.resize(wcslen(root.c_str()));
+    // A folder too long for the plain form is answered in the "\\?\" form;
+    // the root itself is short, and Wine reads a volume's serial number only
+    // through the plain form. One root, one spelling.
+    if (root.size() >= MAX_PATH) return root;
+    if (root.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + root.substr(7);
+    if (root.size() > 5 && root.compare(0, 4, L"\\\\?\\") == 0 && root[5] == L':')
+        return root.substr(4);
     return root;
 }
 

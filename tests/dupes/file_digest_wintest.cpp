@@ -318,3 +318,26 @@ TEST(VolumeSerials, OneQuestionPerVolumeRootAndTheIdentitiesOfTheFiles) {
     EXPECT_EQ(volumes.rootsAsked(), 1);
     EXPECT_FALSE(qv::digestFile(dir / "a\\f0").stamp.id.known);
 }
+
+// A file deeper than MAX_PATH has its identity known while hashing like any
+// other, and it is the identity the deletion reads back: otherwise the filter
+// would take it for a file changed since hashing and never recycle it.
+TEST(VolumeSerials, AFileDeeperThanMaxPathHasItsIdentity) {
+    TempDir dir;
+    std::string folder = dir.path();
+    while (folder.size() < 400) folder += "\\" + std::string(60, 'd');
+    const std::string path = folder + "\\deep.bin";
+    ASSERT_TRUE(writeFile(path, "deep file"));
+    ASSERT_TRUE(writeFile(dir / "near.bin", "near file"));
+    qv::VolumeSerials volumes;
+    const DigestOutcome deep = qv::digestFile(path, nullptr, nullptr, &volumes);
+    const DigestOutcome nearby = qv::digestFile(dir / "near.bin", nullptr, nullptr, &volumes);
+    ASSERT_TRUE(deep.ok);
+    ASSERT_TRUE(nearby.ok);
+    qv::FileStamp read;
+    ASSERT_TRUE(qv::readStamp(path, read));
+    EXPECT_TRUE(deep.stamp.id.known);
+    EXPECT_TRUE(qv::sameStamp(deep.stamp, read));
+    EXPECT_EQ(deep.stamp.id.volume, nearby.stamp.id.volume);
+    EXPECT_EQ(volumes.rootsAsked(), 1);
+}

@@ -931,7 +931,14 @@ TEST_F(FilterWindowTest, NamesInEveryScriptAreHashedAndRecycled) {
                                           L"\u05E9\u05DC\u05D5\u05DD.txt",
                                           L"made elsewhere."};
     const std::wstring root = L"\\\\?\\" + qv::wideOf(dir.path());
-    TextList entries;
+    // And a file deeper than MAX_PATH (the recycle bin still takes it).
+    std::wstring deep = root;
+    while (deep.size() < 400) deep += L"\\" + std::wstring(50, L'\u6DF1');
+    std::string deepText;
+    ASSERT_TRUE(qv::textOf(deep.substr(4) + L"\\deep.txt", deepText));
+    ASSERT_TRUE(writeFile(deepText, "deep copy"));
+    ASSERT_TRUE(writeFile(dir / "deep copy.dat", "deep copy"));
+    TextList entries{deepText, dir / "deep copy.dat"};
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string content = "copy of " + std::to_string(i);
         ASSERT_TRUE(writeWideFile(root + L"\\" + names[i], content));
@@ -943,10 +950,10 @@ TEST_F(FilterWindowTest, NamesInEveryScriptAreHashedAndRecycled) {
     }
     ASSERT_NE(openOn(entries), nullptr);
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(rows(F::kId超级列表框2), static_cast<int>(2 * names.size()));
+    EXPECT_EQ(rows(F::kId超级列表框2), static_cast<int>(2 * names.size() + 2));
 
     clickFilter(F::kId按钮3);
-    ASSERT_EQ(rows(F::kId超级列表框2), static_cast<int>(names.size()));
+    ASSERT_EQ(rows(F::kId超级列表框2), static_cast<int>(names.size() + 1));
     std::string report;
     {
         // Recycling one by one through the shell takes a while under Wine.
@@ -973,4 +980,7 @@ TEST_F(FilterWindowTest, NamesInEveryScriptAreHashedAndRecycled) {
         EXPECT_EQ(readFile(dir / ("copy" + std::to_string(i) + ".dat")),
                   "copy of " + std::to_string(i));
     }
+    EXPECT_FALSE(wideExists(deep + L"\\deep.txt"));
+    EXPECT_TRUE(wideExists(trash + L"\\deep.txt"));
+    EXPECT_EQ(readFile(dir / "deep copy.dat"), "deep copy");
 }
