@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "workbench/move_plan.h"  // pathKey: paths as the file system compares them
+
 namespace qv {
 
 namespace {
@@ -20,18 +22,6 @@ struct Groups {
     std::vector<std::size_t> next;   // per row: the next row of its group, or kNone
     std::unordered_map<std::string_view, std::size_t> byDigest;  // digest -> group
 };
-
-// A path as the file system matches it: ASCII letters in lower case and "/"
-// as "\", double-byte characters untouched (their trail bytes included).
-std::string pathKey(std::string_view path) {
-    std::string key(path);
-    for (std::size_t i = 0; i < key.size(); i += charLengthAt(key, i)) {
-        char& c = key[i];
-        c = asciiLower(c);
-        if (c == '/') c = '\\';
-    }
-    return key;
-}
 
 // A file on disk as a key: volume and index (equal keys are one file).
 struct IdentityHash {

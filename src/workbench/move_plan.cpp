@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/case_table.h"
 #include "common/failure_report.h"
 #include "common/text936.h"
 #include "common/text_codec.h"
@@ -34,6 +35,28 @@ std::string failureReasonText(MoveFailure failure) {
     return kReasonRefused;
 }
 
+namespace {
+
+// The character the file system compares `c` as: its upper case where upper
+// and lower case are one pair (the system's table leaves alone a letter whose
+// upper case lowers to another letter, such as the dotless i, the long s, the
+// micro sign or the final sigma), a Greek letter with iota below as its title
+// case, and nothing beyond the BMP (names are compared in UTF-16 units).
+char32_t fileSystemFoldOf(char32_t c) {
+    if (c > 0xFFFF) return c;
+    const char32_t upper = upperCaseOf(c);
+    if (upper != c) return upper <= 0xFFFF && lowerCaseOf(upper) == c ? upper : c;
+    if (c >= 0x1F80 && c <= 0x1FF3) {
+        for (char32_t title : {c + 8, c + 9}) {
+            if (title <= 0x1FFC && lowerCaseOf(title) == c && upperCaseOf(title) == title)
+                return title;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
 std::string pathKey(std::string_view path) {
     std::string key(path);
     for (size_t i = 0; i < key.size();) {
@@ -42,13 +65,28 @@ std::string pathKey(std::string_view path) {
         if (length == 1) {
             if (b >= 'a' && b <= 'z') key[i] = static_cast<char>(b - 'a' + 'A');
             if (b == '/') key[i] = '\\';
-        } else {
+        } else if (length == 2 && b != 0xA8) {
+            // Code page 936's own letters with case: full-width Latin, Greek,
+            // Cyrillic, and the small Roman numerals (the file system takes
+            // ⅰ-ⅹ for Ⅰ-Ⅹ). Its other double-byte characters have no case.
             unsigned char& t = reinterpret_cast<unsigned char&>(key[i + 1]);
             if (b == 0xA3 && t >= 0xE1 && t <= 0xFA) t = static_cast<unsigned char>(t - 0x20);
             if (b == 0xA6 && t >= 0xC1 && t <= 0xD8) t = static_cast<unsigned char>(t - 0x20);
             if (b == 0xA7 && t >= 0xD1 && t <= 0xF1) t = static_cast<unsigned char>(t - 0x30);
-            // The small Roman numerals ⅰ-ⅹ are one name with the capitals Ⅰ-Ⅹ.
             if (b == 0xA2 && t >= 0xA1 && t <= 0xAA) t = static_cast<unsigned char>(t + 0x50);
+        } else {
+            // The pinyin letters (é is A8A6, É a four-byte code) and every
+            // letter spelt in four bytes: through the case table.
+            const DecodedChar decoded = decodeCharAt(key, i);
+            const bool whole = decoded.length == length;
+            const char32_t folded = whole ? fileSystemFoldOf(decoded.codePoint) : decoded.codePoint;
+            if (whole && folded != decoded.codePoint) {
+                char bytes[4];
+                const size_t n = encodeChar(folded, bytes);
+                key.replace(i, length, bytes, n);
+                i += n;
+                continue;
+            }
         }
         i += length;
     }

@@ -49,11 +49,11 @@ enum class MoveFailure : uint8_t {
 // The reason shown for a failure in the closing report (code-page-936 text).
 std::string failureReasonText(MoveFailure failure);
 
-// The text under which the file system finds a path: letters folded to upper
-// case (ASCII, and the full-width, Greek and Cyrillic letters of code page
-// 936, and the small Roman numerals to the capital ones, which the file
-// system also takes for one name), "/" read as "\", double-byte characters
-// stepped over whole.
+// The text under which the file system finds a path: letters of every script
+// folded to upper case as the file system folds them (the small Roman
+// numerals to the capital ones too, a letter whose upper case lowers to
+// another letter left alone, nothing beyond the BMP), "/" read as "\",
+// double-byte and four-byte characters stepped over whole.
 std::string pathKey(std::string_view path);
 
 // The folder part of a path: up to and including its last "\" (a trail byte
