@@ -18,6 +18,7 @@
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
+#include "workbench/operation_journal_win.h"
 #include "workbench/workbench_window_win.h"
 
 using namespace qvtest;
@@ -59,7 +60,7 @@ const std::vector<Named>& table() {
         {L"", L"made elsewhere."},                     // a trailing dot
         {L"", L"made elsewhere "},                     // a trailing space
         {chainOf(7), L"\u6DF1\u5904.txt"},             // about 400 units deep
-        {chainOf(19), L"\uB354 \uAE4A\uC740.txt"},     // about 1,000 units deep
+        {chainOf(20), L"\uB354 \uAE4A\uC740.txt"},     // over 1,000 units deep
     };
     return names;
 }
@@ -182,6 +183,40 @@ TEST_F(EveryNameTest, RenameRunAndUndoReachEveryName) {
         const std::string extension = qv::extensionOf(text(n.name));
         return relativeOf(n, std::to_wstring(i + 1) + qv::wideOf(extension));
     });
+
+    SendMessageA(bench_->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
+    qv::pumpMessages();
+    expectOriginalNames();
+}
+
+// A run cut off halfway (the program killed between two moves) is finished
+// when the workbench opens again, over every name and depth, and can then be
+// undone.
+TEST_F(EveryNameTest, ACutOffRunIsFinishedAndUndoneOverEveryName) {
+    ASSERT_NE(open(), nullptr);
+    clickWb(W::kId单选框1);
+    qv::setWindowText(wb(W::kId编辑框1), "1");
+    clickWb(W::kIdN文件名按钮1);
+    int moves = 0;
+    WorkbenchWindow::setStopHookForTests(
+        [&](int phase, size_t) { return phase == 2 && moves++ == static_cast<int>(table().size() / 2); });
+    clickWb(W::kId重命名按钮);
+    WorkbenchWindow::setStopHookForTests(nullptr);
+    ASSERT_TRUE(qv::journalAwaitsRecovery());
+
+    DestroyWindow(bench_->hwnd());
+    qv::pumpMessages();
+    SendMessageA(window_.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
+    bench_ = WorkbenchWindow::current();
+    qv::pumpMessages();
+    ASSERT_NE(bench_, nullptr);
+    EXPECT_FALSE(qv::journalAwaitsRecovery());
+    const auto numbered = [](size_t i) {
+        const Named& n = table()[i];
+        const std::string extension = qv::extensionOf(text(n.name));
+        return relativeOf(n, std::to_wstring(i + 1) + qv::wideOf(extension));
+    };
+    expectOnDisk(numbered);
 
     SendMessageA(bench_->hwnd(), WM_COMMAND, MAKEWPARAM(W::kMenu撤销上次操作, 0), 0);
     qv::pumpMessages();
