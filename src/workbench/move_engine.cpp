@@ -462,8 +462,10 @@ class FolderSteps {
         const std::string key = pathKey(path), fromKey = pathKey(from);
         if (key.size() > fromKey.size() && key[fromKey.size()] == '\\' &&
             key.compare(0, fromKey.size(), fromKey) == 0 &&
-            charLengthAt(key, fromKey.size()) == 1)
-            return to + path.substr(from.size());
+            charLengthAt(key, fromKey.size()) == 1) {
+            const size_t inside = pathLengthOfKeyPrefix(path, fromKey.size());
+            if (inside != std::string::npos) return to + path.substr(inside);
+        }
         return path;
     }
     std::vector<Step> steps_;
@@ -517,7 +519,9 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
                 if (key.size() > folderKey.size() && key[folderKey.size()] == '\\' &&
                     key.compare(0, folderKey.size(), folderKey) == 0 &&
                     charLengthAt(key, folderKey.size()) == 1) {
-                    request.to = plan.requests[i].from + request.to.substr(folderKey.size());
+                    const size_t inside = pathLengthOfKeyPrefix(request.to, folderKey.size());
+                    if (inside == std::string::npos) continue;
+                    request.to = plan.requests[i].from + request.to.substr(inside);
                     break;
                 }
             }

@@ -93,6 +93,16 @@ std::string pathKey(std::string_view path) {
     return key;
 }
 
+size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength) {
+    size_t i = 0, keyed = 0;
+    while (keyed < keyLength && i < path.size()) {
+        const size_t length = charLengthAt(path, i);
+        keyed += length == 1 ? 1 : pathKey(path.substr(i, length)).size();
+        i += length;
+    }
+    return keyed == keyLength ? i : std::string_view::npos;
+}
+
 std::string folderPartOf(std::string_view path) {
     size_t end = 0;
     for (size_t i = 0; i < path.size();) {

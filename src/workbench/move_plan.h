@@ -56,6 +56,11 @@ std::string failureReasonText(MoveFailure failure);
 // double-byte and four-byte characters stepped over whole.
 std::string pathKey(std::string_view path);
 
+// Where the part of `path` whose key is the first `keyLength` bytes of
+// pathKey(path) ends (a key is not always as long as its path: é is two bytes,
+// the É it folds to four); npos when no character ends there.
+size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength);
+
 // The folder part of a path: up to and including its last "\" (a trail byte
 // 0x5C does not count); empty when it has none.
 std::string folderPartOf(std::string_view path);

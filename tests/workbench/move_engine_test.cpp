@@ -825,6 +825,15 @@ TEST(MovePlan, PathKeysAndTemporaryNames) {
         EXPECT_EQ(pathKey(small + ".txt"), pathKey(capital + ".txt")) << int(t);
     }
     EXPECT_NE(pathKey("\xA2\xAB"), pathKey("\xA2\xFB"));  // no numeral: stays
+    // é is code page 936's two bytes, É a four-byte code: one name, and a key
+    // longer than the path. The path part of a key's beginning is found
+    // character by character.
+    const std::string smallE = "\xA8\xA6", capitalE = "\x81\x30\x87\x37";
+    EXPECT_EQ(pathKey("D:\\caf" + smallE), pathKey("D:\\CAF" + capitalE));
+    EXPECT_EQ(pathKey("D:\\" + smallE).size(), 7u);
+    EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + smallE + "\\f.txt", 7), 5u);
+    EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + capitalE + "\\f.txt", 7), 7u);
+    EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + smallE + "\\f.txt", 6), std::string::npos);
     EXPECT_EQ(folderPartOf("D:\\a\\\x81\x5C"), "D:\\a\\");
     EXPECT_EQ(folderPartOf("plain"), "");
     const std::string temp = temporaryPathFor("D:\\a\\b.txt", "0F3", 12);
