@@ -440,8 +440,13 @@ std::vector<std::string> recoverDuplicateOperation() {
     std::string bytes;
     for (const auto& [n, mark] : marks) {
         bytes += journalItemMark(mark, n);
-        ++(mark == 'K' ? made : notMade);
+        if (mark == 'K') ++made;
     }
+    // What the whole run did, the steps noted before it stopped included.
+    const std::size_t total =
+        journal.kind == DuplicateOperation::kMoveAside ? journal.moves.size() : journal.links.size();
+    for (const auto& entry : journal.links) made += entry.second.done ? 1 : 0;
+    notMade = total - made;
     bytes += journalMark('D');
     file.write(bytes, true);
     file.close();

@@ -222,6 +222,12 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             if (f.size() != 2) return false;
             const std::optional<uint64_t> n = decodeNumber(f[1]);
             if (!n) return false;
+            if (journal.kind == OperationKind::kLinks || journal.kind == OperationKind::kUnlinks) {
+                // A link made or not: its own reader places it.
+                if (letter != 'K' && letter != 'X') return false;
+                journal.progress = true;
+                return true;
+            }
             const auto it = journal.moves.find(*n);
             if (it == journal.moves.end()) return false;
             JournalMove& move = it->second;
