@@ -83,11 +83,14 @@ bool setLastWriteTime(const std::string& path, std::uint64_t ticks) {
 
 std::string linkErrorReason(DWORD error) {
     switch (error) {
-        case ERROR_NOT_SAME_DEVICE: return kLinkOtherVolume;
+        case ERROR_NOT_SAME_DEVICE:
+            return kLinkOtherVolume;
         case ERROR_INVALID_FUNCTION:
         case ERROR_NOT_SUPPORTED:
-        case ERROR_CALL_NOT_IMPLEMENTED: return kLinkNotSupported;
-        default: return "无法创建硬链接：" + systemErrorText(error);
+        case ERROR_CALL_NOT_IMPLEMENTED:
+            return kLinkNotSupported;
+        default:
+            return "无法创建硬链接：" + systemErrorText(error);
     }
 }
 
@@ -304,8 +307,8 @@ DuplicateRunOutcome linksRun(const DeletionPlan& plan, const Between& between) {
         }
         itemOf.push_back(i);
         copyStamps.push_back(check.copyNow);
-        requests.push_back({item.path, movedIdOf(check.copyNow), check.kept.path,
-                            movedIdOf(check.keptNow)});
+        requests.push_back(
+            {item.path, movedIdOf(check.copyNow), check.kept.path, movedIdOf(check.keptNow)});
     }
     if (requests.empty()) return outcome;
     const std::string runId = newRunId();
@@ -366,7 +369,8 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between) {
             return outcome;
         }
         outcome.undone = true;
-        outcome.summary = "已撤销移动到储存目录：" + std::to_string(result.moved) + " 个文件移回原处";
+        outcome.summary =
+            "已撤销移动到储存目录：" + std::to_string(result.moved) + " 个文件移回原处";
         if (result.foldersRemoved > 0)
             outcome.summary += "，删除 " + std::to_string(result.foldersRemoved) + " 个空子目录";
         for (const auto& [request, failure] : plan.refused)
@@ -410,7 +414,8 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between) {
     }
     if (run.abandoned) return outcome;
     outcome.undone = true;
-    outcome.summary = "已撤销替换为硬链接：" + std::to_string(run.count) + " 个文件恢复为独立的副本";
+    outcome.summary =
+        "已撤销替换为硬链接：" + std::to_string(run.count) + " 个文件恢复为独立的副本";
     outcome.failures = run.failures;
     return outcome;
 }
@@ -443,8 +448,8 @@ std::vector<std::string> recoverDuplicateOperation() {
         if (mark == 'K') ++made;
     }
     // What the whole run did, the steps noted before it stopped included.
-    const std::size_t total =
-        journal.kind == DuplicateOperation::kMoveAside ? journal.moves.size() : journal.links.size();
+    const std::size_t total = journal.kind == DuplicateOperation::kMoveAside ? journal.moves.size()
+                                                                             : journal.links.size();
     for (const auto& entry : journal.links) made += entry.second.done ? 1 : 0;
     notMade = total - made;
     bytes += journalMark('D');
@@ -452,7 +457,8 @@ std::vector<std::string> recoverDuplicateOperation() {
     file.close();
     switch (journal.kind) {
         case DuplicateOperation::kMoveAside:
-            lines.push_back("上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销");
+            lines.push_back(
+                "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销");
             break;
         case DuplicateOperation::kLinks:
             lines.push_back("上次的替换为硬链接在中途被中断，已结束：" + std::to_string(made) +

@@ -36,9 +36,9 @@ extern const char kUnlinkNoLongerLink[];  // "已不是当初的硬链接，未�
 
 // Outcome of a move aside or a hard-link run over the items of a deletion plan.
 struct DuplicateRunOutcome {
-    std::vector<bool> done;  // per plan item: moved or linked (its row leaves the table)
-    std::size_t count = 0;   // how many were done
-    FailureList failures;    // the others, by path, with the reason
+    std::vector<bool> done;      // per plan item: moved or linked (its row leaves the table)
+    std::size_t count = 0;       // how many were done
+    FailureList failures;        // the others, by path, with the reason
     bool journalFailed = false;  // the journal could not be written: nothing changed
     bool abandoned = false;      // stopped by the tests' hook, as a killed program stops
 };

@@ -228,7 +228,9 @@ LRESULT FilterWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 case kMenu每组保留最旧的:
                 case kMenu每组保留路径最短的:
                 case kMenu每组保留路径最长的:
-                case kMenu每组保留位于储存目录中的: onKeepRule(LOWORD(wParam)); return 0;
+                case kMenu每组保留位于储存目录中的:
+                    onKeepRule(LOWORD(wParam));
+                    return 0;
                 case kMenu移动到储存目录: onMoveAside(); return 0;
                 case kMenu替换为硬链接: onLinks(); return 0;
                 case kMenu导出列表: onExport(); return 0;
@@ -661,7 +663,8 @@ void FilterWindow::onMoveAside() {
         reportJournalTrouble(outcome);
     }
     takeOutDone(outcome.done, rowsBefore);
-    showFailureReport(outcome.failures, "移动完毕，但有 " + std::to_string(outcome.failures.count()) +
+    showFailureReport(outcome.failures, "移动完毕，但有 " +
+                                            std::to_string(outcome.failures.count()) +
                                             " 个文件未能移动，仍留在列表中：");
 }
 
@@ -685,7 +688,8 @@ void FilterWindow::onLinks() {
         reportJournalTrouble(outcome);
     }
     takeOutDone(outcome.done, rowsBefore);
-    showFailureReport(outcome.failures, "替换完毕，但有 " + std::to_string(outcome.failures.count()) +
+    showFailureReport(outcome.failures, "替换完毕，但有 " +
+                                            std::to_string(outcome.failures.count()) +
                                             " 个文件未能替换为硬链接，仍留在列表中：");
 }
 
@@ -734,8 +738,8 @@ void FilterWindow::onExport() {
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = L"csv";
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-                   OFN_HIDEREADONLY;
+    dialog.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
     if (!GetSaveFileNameW(&dialog) || destroyed_) return;
     std::string path;
     if (!textOf(std::wstring_view(name.data()), path)) {

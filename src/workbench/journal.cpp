@@ -186,8 +186,8 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
         case 'L': {
             // A link of the duplicate filter: its own reader takes its fields;
             // here it only belongs to the plan.
-            if (f.size() != 7 || (journal.kind != OperationKind::kLinks &&
-                                  journal.kind != OperationKind::kUnlinks))
+            if (f.size() != 7 ||
+                (journal.kind != OperationKind::kLinks && journal.kind != OperationKind::kUnlinks))
                 return false;
             return decodeNumber(f[1]).has_value();
         }

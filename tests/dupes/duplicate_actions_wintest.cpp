@@ -101,7 +101,8 @@ class DuplicateActionsTest : public FilterWindowTest {
     }
     TextList listedPaths() { return sorted(column(F::kId超级列表框2, 0)); }
     bool menuEnabled(int id) {
-        const UINT state = GetMenuState(filter_->contextMenu(), static_cast<UINT>(id), MF_BYCOMMAND);
+        const UINT state =
+            GetMenuState(filter_->contextMenu(), static_cast<UINT>(id), MF_BYCOMMAND);
         return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
     }
 
@@ -124,8 +125,9 @@ TEST_F(DuplicateActionsTest, EachKeepRuleKeepsItsRowOfEveryGroup) {
         const char* content;
         std::uint64_t time;
     } files[] = {
-        {"p\\a.txt", "alpha", kT2},     {"pp\\qq\\a.txt", "alpha", kT1}, {"save\\a.txt", "alpha", kT3},
-        {"p\\b.txt", "beta beta", kT3}, {"q\\b.txt", "beta beta", kT1},
+        {"p\\a.txt", "alpha", kT2},     {"pp\\qq\\a.txt", "alpha", kT1},
+        {"save\\a.txt", "alpha", kT3},  {"p\\b.txt", "beta beta", kT3},
+        {"q\\b.txt", "beta beta", kT1},
     };
     TextList entries;
     for (const auto& f : files) {
@@ -181,10 +183,9 @@ TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
         EXPECT_TRUE(qv::textOf(text, caption));
         captions.push_back(caption);
     }
-    EXPECT_EQ(captions,
-              (TextList{"每组保留最新的", "每组保留最旧的", "每组保留路径最短的", "每组保留路径最长的",
-                        "每组保留位于储存目录中的", "移动到储存目录", "替换为硬链接", "导出列表…",
-                        "撤销上次操作"}));
+    EXPECT_EQ(captions, (TextList{"每组保留最新的", "每组保留最旧的", "每组保留路径最短的",
+                                  "每组保留路径最长的", "每组保留位于储存目录中的",
+                                  "移动到储存目录", "替换为硬链接", "导出列表…", "撤销上次操作"}));
     // Before a grouping nothing applies.
     for (int id = F::kMenu每组保留最新的; id <= F::kMenu撤销上次操作; ++id)
         EXPECT_FALSE(menuEnabled(id)) << id;
@@ -211,8 +212,8 @@ TEST_F(DuplicateActionsTest, MoveAsideMirrorsTheFoldersAndIsUndone) {
     ASSERT_TRUE(setLastWrite(dir / "m1.txt", kT1));
     ASSERT_TRUE(setLastWrite(dir / "m2.txt", kT3));
     setSaveDirectory(save.path());
-    ASSERT_NE(openOn({dir / "x\\same.txt", dir / "y\\same.txt", dir / "z\\same.txt",
-                      dir / "m1.txt", dir / "m2.txt"}),
+    ASSERT_NE(openOn({dir / "x\\same.txt", dir / "y\\same.txt", dir / "z\\same.txt", dir / "m1.txt",
+                      dir / "m2.txt"}),
               nullptr);
     ASSERT_TRUE(runToEnd());
     command(F::kMenu每组保留最新的);  // z\same.txt and m2.txt stay
@@ -236,8 +237,9 @@ TEST_F(DuplicateActionsTest, MoveAsideMirrorsTheFoldersAndIsUndone) {
     EXPECT_EQ(readFile(dir / "m1.txt"), "mmm");
 
     ASSERT_TRUE(menuEnabled(F::kMenu撤销上次操作));
-    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：2 个文件移回原处", 0),
-              0u);
+    EXPECT_EQ(
+        commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：2 个文件移回原处", 0),
+        0u);
     EXPECT_EQ(readFile(dir / "x\\same.txt"), content);
     EXPECT_EQ(readFile(dir / "y\\same.txt"), content);
     EXPECT_EQ(listTree(save.path()), std::vector<std::string>{});  // the mirror folders are gone
@@ -256,8 +258,8 @@ TEST_F(DuplicateActionsTest, MoveAsideReplacesNothing) {
     ASSERT_TRUE(runToEnd());
     command(F::kMenu每组保留路径最长的);  // a tie: b\f.txt, the last, stays
     const std::string report = commandWithMessage(F::kMenu移动到储存目录);
-    EXPECT_EQ(report.rfind("移动完毕，但有 1 个文件未能移动，仍留在列表中：\r\n" + (dir / "a\\f.txt") +
-                               "（" + qv::kReasonNameTaken,
+    EXPECT_EQ(report.rfind("移动完毕，但有 1 个文件未能移动，仍留在列表中：\r\n" +
+                               (dir / "a\\f.txt") + "（" + qv::kReasonNameTaken,
                            0),
               0u)
         << report;
@@ -333,10 +335,10 @@ TEST_F(DuplicateActionsTest, RowsThatCannotBeLinkedStayAndAreReported) {
     ASSERT_EQ(rows(F::kId超级列表框2), 3);
 
     const std::string report = commandWithMessage(F::kMenu替换为硬链接);
-    EXPECT_EQ(report, "替换完毕，但有 3 个文件未能替换为硬链接，仍留在列表中：\r\n" + (dir / "w1.txt") +
-                          "（" + qv::kLinkNoKeptFile + "）\r\n" + (dir / "w2.txt") + "（" +
-                          qv::kLinkNoKeptFile + "）\r\n" + (dir / "v.txt") + "（" +
-                          qv::kLinkOtherVolume + "）");
+    EXPECT_EQ(report, "替换完毕，但有 3 个文件未能替换为硬链接，仍留在列表中：\r\n" +
+                          (dir / "w1.txt") + "（" + qv::kLinkNoKeptFile + "）\r\n" +
+                          (dir / "w2.txt") + "（" + qv::kLinkNoKeptFile + "）\r\n" +
+                          (dir / "v.txt") + "（" + qv::kLinkOtherVolume + "）");
     EXPECT_EQ(rows(F::kId超级列表框2), 3);
     EXPECT_EQ(infoOf(dir / "v.txt").links, 1u);
     EXPECT_EQ(readFile(dir / "v.txt"), "two volumes");
@@ -377,10 +379,11 @@ TEST_F(DuplicateActionsTest, AnInterruptedHardLinkRunLeavesEveryCopyIntact) {
         StartHost start;
         qv::OperationRunner runner(start);
         runner.recoverIfCutOff();
-        EXPECT_EQ(start.lines,
-                  (std::vector<std::string>{"上次的替换为硬链接在中途被中断，已结束：" +
-                                            std::to_string(stopAt) + " 个文件已是硬链接，" + std::to_string(3 - stopAt) +
-                                            " 个文件保持原样，可以撤销"}));
+        EXPECT_EQ(
+            start.lines,
+            (std::vector<std::string>{"上次的替换为硬链接在中途被中断，已结束：" +
+                                      std::to_string(stopAt) + " 个文件已是硬链接，" +
+                                      std::to_string(3 - stopAt) + " 个文件保持原样，可以撤销"}));
         EXPECT_FALSE(start.undoAvailable);  // the workbench does not undo the filter's runs
         EXPECT_FALSE(qv::journalAwaitsRecovery());
         EXPECT_EQ(listTree(dir.path()), names);
@@ -426,8 +429,9 @@ TEST_F(DuplicateActionsTest, TheWorkbenchEndsACutOffMoveAsideWithoutCallingItUnr
     StartHost start;
     qv::OperationRunner runner(start);
     runner.recoverLastOperation();
-    EXPECT_EQ(start.lines, (std::vector<std::string>{
-                               "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销"}));
+    EXPECT_EQ(start.lines,
+              (std::vector<std::string>{
+                  "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销"}));
     EXPECT_FALSE(qv::journalAwaitsRecovery());
     EXPECT_EQ(readFile(target), "aside");
     ASSERT_TRUE(qv::duplicateUndoAvailable());
@@ -470,7 +474,8 @@ TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
     // wide calls: the dialog gives the name back in UTF-16, and the program
     // writes through the long form. (Wine's save dialog takes no path beyond
     // MAX_PATH: its own buffers end there.)
-    const std::string folder = dir / ("\x94\x39\xFC\x36" "导出");  // U+1F600 导出
+    const std::string folder = dir / ("\x94\x39\xFC\x36"
+                                      "导出");  // U+1F600 导出
     ASSERT_TRUE(CreateDirectoryW(qv::longPathOf(folder).c_str(), nullptr));
     const std::string csvPath = folder + "\\重复文件.csv";
     const std::wstring typed = qv::wideOf(csvPath);
@@ -481,8 +486,8 @@ TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
                                      for (int id : {0x47c /* cmb13 */, 0x480 /* edt1 */})
                                          SendMessageTimeoutW(
                                              GetDlgItem(dialog, id), WM_SETTEXT, 0,
-                                             reinterpret_cast<LPARAM>(typed.c_str()),
-                                             SMTO_NORMAL, 2000, nullptr);
+                                             reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL,
+                                             2000, nullptr);
                                  }}},
         10000);
     command(F::kMenu导出列表);
@@ -516,12 +521,16 @@ TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
         return std::string(text);
     };
     const auto u = [](const std::string& text) { return qv::utf8OfText(text); };
-    const std::string expected =
-        u("组号") + "\x1f" + u("路径") + "\x1f" + u("大小（字节）") + "\x1f" + u("修改时间") +
-        "\x1f" + "MD5" + "\x1f" + u("保留") + "\x1e" + "1\x1f" + u(odd + "\\a.txt") +
-        "\x1f" "3\x1f" + timeText(kT1) + "\x1f" + kAbcDigest + "\x1f" + u("否") + "\x1e" +
-        "1\x1f" + u(quoted + "\\a.txt") + "\x1f" "3\x1f" + timeText(kT2) + "\x1f" + kAbcDigest +
-        "\x1f" + u("是");
+    const std::string expected = u("组号") + "\x1f" + u("路径") + "\x1f" + u("大小（字节）") +
+                                 "\x1f" + u("修改时间") + "\x1f" + "MD5" + "\x1f" + u("保留") +
+                                 "\x1e" + "1\x1f" + u(odd + "\\a.txt") +
+                                 "\x1f"
+                                 "3\x1f" +
+                                 timeText(kT1) + "\x1f" + kAbcDigest + "\x1f" + u("否") + "\x1e" +
+                                 "1\x1f" + u(quoted + "\\a.txt") +
+                                 "\x1f"
+                                 "3\x1f" +
+                                 timeText(kT2) + "\x1f" + kAbcDigest + "\x1f" + u("是");
     EXPECT_EQ(readFile(out), expected);
 }
 

@@ -117,17 +117,18 @@ TEST(DuplicateJournal, TheWorkbenchSeesTheFiltersRunsButLeavesThemToTheFilter) {
         qv::OperationKind kind;
         bool cutOff;
     };
-    const std::string aside =
-        qv::duplicateJournalHeader(DuplicateOperation::kMoveAside, "7F") +
-        qv::journalMove(0, "D:\\a\\x.txt", "", "D:\\S\\D\\a\\x.txt", kCopy) +
-        qv::journalPlanEnd(1) + qv::journalFolder("D:\\S\\D");
+    const std::string aside = qv::duplicateJournalHeader(DuplicateOperation::kMoveAside, "7F") +
+                              qv::journalMove(0, "D:\\a\\x.txt", "", "D:\\S\\D\\a\\x.txt", kCopy) +
+                              qv::journalPlanEnd(1) + qv::journalFolder("D:\\S\\D");
     const Case cases[] = {
         {"links, cut off", linksJournal(DuplicateOperation::kLinks, ""), qv::OperationKind::kLinks,
          true},
-        {"links, ended", linksJournal(DuplicateOperation::kLinks, qv::journalItemMark('K', 0) +
-                                                                      qv::journalMark('D')),
+        {"links, ended",
+         linksJournal(DuplicateOperation::kLinks,
+                      qv::journalItemMark('K', 0) + qv::journalMark('D')),
          qv::OperationKind::kLinks, false},
-        {"unlinks, cut off", linksJournal(DuplicateOperation::kUnlinks, qv::journalItemMark('X', 0)),
+        {"unlinks, cut off",
+         linksJournal(DuplicateOperation::kUnlinks, qv::journalItemMark('X', 0)),
          qv::OperationKind::kUnlinks, true},
         {"aside, cut off", aside, qv::OperationKind::kMoveAside, true},
         {"aside, ended", aside + qv::journalItemMark('K', 0) + qv::journalMark('D'),
