@@ -193,6 +193,14 @@ TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
     for (int id = F::kMenu每组保留最新的; id < F::kMenu撤销上次操作; ++id)
         EXPECT_TRUE(menuEnabled(id)) << id;
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));  // nothing done yet
+    // The program's last operation is the workbench's: the filter leaves its
+    // undo to the workbench.
+    ASSERT_TRUE(writeFile(data_.journalPath(),
+                          qv::journalHeader(qv::OperationKind::kRename, "7F") +
+                              qv::journalMove(0, dir / "x1.txt", "", dir / "y1.txt") +
+                              qv::journalPlanEnd(1) + qv::journalItemMark('K', 0) +
+                              qv::journalMark('D')));
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
 }
 
 // Copies named alike in three folders go under mirrors of their folders, so
@@ -297,6 +305,12 @@ TEST_F(DuplicateActionsTest, HardLinksShareTheKeptFileAndAreUndone) {
     EXPECT_EQ(listTree(dir.path()), (std::vector<std::string>{"c1\\", "c1\\f.bin", "c2\\",
                                                               "c2\\f.bin", "k\\", "k\\f.bin"}));
 
+    // The filter's run is undone from the filter's menu, not the workbench's.
+    StartHost workbench;
+    qv::OperationRunner runner(workbench);
+    runner.recoverLastOperation();
+    EXPECT_TRUE(workbench.lines.empty());
+    EXPECT_FALSE(runner.undoAvailable());
     ASSERT_TRUE(menuEnabled(F::kMenu撤销上次操作));
     EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
               "已撤销替换为硬链接：2 个文件恢复为独立的副本");
