@@ -24,6 +24,7 @@
 #include "main/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/tempdir_win.h"
+#include "support/wide_files_win.h"
 #include "workbench/data_folder_win.h"
 #include "workbench/journal.h"
 #include "workbench/operation_journal_win.h"
@@ -195,11 +196,11 @@ TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));  // nothing done yet
     // The program's last operation is the workbench's: the filter leaves its
     // undo to the workbench.
-    ASSERT_TRUE(writeFile(data_.journalPath(),
-                          qv::journalHeader(qv::OperationKind::kRename, "7F") +
-                              qv::journalMove(0, dir / "x1.txt", "", dir / "y1.txt") +
-                              qv::journalPlanEnd(1) + qv::journalItemMark('K', 0) +
-                              qv::journalMark('D')));
+    ASSERT_TRUE(
+        writeFile(data_.journalPath(), qv::journalHeader(qv::OperationKind::kRename, "7F") +
+                                           qv::journalMove(0, dir / "x1.txt", "", dir / "y1.txt") +
+                                           qv::journalPlanEnd(1) + qv::journalItemMark('K', 0) +
+                                           qv::journalMark('D')));
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
 }
 
@@ -451,6 +452,89 @@ TEST_F(DuplicateActionsTest, TheWorkbenchEndsACutOffMoveAsideWithoutCallingItUnr
     ASSERT_TRUE(qv::duplicateUndoAvailable());
     EXPECT_TRUE(qv::undoLastDuplicateOperation(nullptr).undone);
     EXPECT_EQ(readFile(dir / "a.txt"), "aside");
+    EXPECT_FALSE(qv::pathExists(target));
+}
+
+// Creates a folder and its missing parents through the long form.
+bool makeLongDirs(const std::string& path) {
+    for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryW(qv::longPathOf(path.substr(0, at)).c_str(), nullptr);
+    CreateDirectoryW(qv::longPathOf(path).c_str(), nullptr);
+    return qv::isDirectory(path);
+}
+
+bool setLongLastWrite(const std::string& path, std::uint64_t ticks) {
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME t = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const bool ok = SetFileTime(h, nullptr, nullptr, &t) != FALSE;
+    CloseHandle(h);
+    return ok;
+}
+
+std::string readLongFile(const std::string& path) {
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
+    CloseHandle(h);
+    return out;
+}
+
+// Paths beyond MAX_PATH, in folders named in several scripts: a copy becomes
+// a hard link (its temporary name beside it beyond MAX_PATH too), then
+// (grouped again, the link and its kept file now one file) the other copy
+// moves aside to a mirror longer still; the move is undone. (The folders stay
+// below MAX_PATH: the hashing run knows the identity of files only there.)
+TEST_F(DuplicateActionsTest, PathsBeyondMaxPathAreLinkedAndMovedAside) {
+    TempDir dir, save;
+    WideCleanup cleanup(dir.path()), cleanupSave(save.path());
+    std::string deep = dir.path();
+    for (int i = 0; i < 4; ++i)
+        deep += "\\" + std::string(48, static_cast<char>('a' + i)) +
+                "\xD6\xD0"
+                "\x94\x39\xFC\x36";
+    const std::string name = "\\" + std::string(40, 'f') + ".bin";
+    const std::string content = noise(70000, 5);
+    const std::string k = deep + "\\k" + name, c1 = deep + "\\c1" + name, c2 = deep + "\\c2" + name;
+    ASSERT_GT(qv::wideOf(k).size(), static_cast<std::size_t>(MAX_PATH));
+    for (const std::string& path : {k, c1, c2}) {
+        ASSERT_TRUE(makeLongDirs(path.substr(0, path.size() - name.size())));
+        ASSERT_TRUE(writeWideFile(qv::longPathOf(path), content));
+    }
+    ASSERT_TRUE(setLongLastWrite(k, kT3));
+    ASSERT_TRUE(setLongLastWrite(c1, kT1));
+    ASSERT_TRUE(setLongLastWrite(c2, kT2));
+    setSaveDirectory(save.path());
+    ASSERT_NE(openOn({k, c1, c2}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    command(F::kMenu每组保留最新的);
+    for (int r = 0; r < rows(F::kId超级列表框2); ++r)
+        if (wideCell(F::kId超级列表框2, r, 0) == c2) selectDuplicate(r);
+    clickFilter(F::kId按钮4);  // c2 is kept too
+    ASSERT_EQ(rows(F::kId超级列表框2), 1);
+    EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+    EXPECT_EQ(infoOf(c1).index, infoOf(k).index);
+    EXPECT_EQ(readLongFile(c1), content);
+
+    ASSERT_TRUE(runToEnd());  // k and c1 are one file now: c2 is its copy
+    ASSERT_EQ(rows(F::kId超级列表框2), 2);
+    command(F::kMenu每组保留最新的);
+    ASSERT_EQ(rows(F::kId超级列表框2), 1);
+    EXPECT_EQ(wideCell(F::kId超级列表框2, 0, 0), c2);
+    EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+    const std::string target = *qv::moveAsideTarget(save.path(), c2);
+    EXPECT_EQ(readLongFile(target), content);
+    EXPECT_FALSE(qv::pathExists(c2));
+
+    EXPECT_EQ(
+        commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：1 个文件移回原处", 0),
+        0u);
+    EXPECT_EQ(readLongFile(c2), content);
     EXPECT_FALSE(qv::pathExists(target));
 }
 
