@@ -204,6 +204,49 @@ TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
 }
 
+// The popup menu of this process, when it shows: Down chooses its first
+// enabled entry, Enter takes it; on a helper thread, as a user's keys.
+DWORD WINAPI chooseFirstMenuEntry(void*) {
+    for (int i = 0; i < 500; ++i) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        DWORD process = 0;
+        if (menu) GetWindowThreadProcessId(menu, &process);
+        if (menu && process == GetCurrentProcessId() && IsWindowVisible(menu)) {
+            Sleep(50);
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+            Sleep(50);
+            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+            return 1;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+// The right button on the duplicates table opens the menu there; its first
+// entry is the newest-copy rule.
+TEST_F(DuplicateActionsTest, TheRightButtonOpensTheMenuOnTheDuplicatesTable) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "old.txt", "same"));
+    ASSERT_TRUE(writeFile(dir / "new.txt", "same"));
+    ASSERT_TRUE(setLastWrite(dir / "old.txt", kT1));
+    ASSERT_TRUE(setLastWrite(dir / "new.txt", kT2));
+    ASSERT_NE(openOn({dir / "new.txt", dir / "old.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    HANDLE helper = CreateThread(nullptr, 0, &chooseFirstMenuEntry, nullptr, 0, nullptr);
+    RECT r;
+    GetWindowRect(fc(F::kId超级列表框2), &r);
+    SendMessageW(filter_->hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(fc(F::kId超级列表框2)),
+                 MAKELPARAM(r.left + 20, r.top + 20));
+    WaitForSingleObject(helper, 10000);
+    DWORD found = 0;
+    GetExitCodeThread(helper, &found);
+    CloseHandle(helper);
+    EXPECT_EQ(found, 1u);
+    qv::pumpMessages();
+    EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "old.txt"}));
+}
+
 // Copies named alike in three folders go under mirrors of their folders, so
 // none replaces another; a copy changed since hashing stays and is reported;
 // the undo puts every file back and removes the folders the move made.
