@@ -19,6 +19,7 @@
 #include "dupes/duplicate_grouping.h"
 #include "dupes/file_digest_win.h"
 #include "dupes/keep_rules.h"
+#include "dupes/move_aside.h"
 #include "main/app_state_win.h"
 #include "main/failure_report_win.h"
 #include "main/main_window_win.h"
@@ -648,8 +649,13 @@ void FilterWindow::onMoveAside() {
     if (deleting_ || runUnderWay_ || groupedRun_ == 0) return;
     recoverCutOffOperation();
     if (destroyed_) return;
-    const DeletionPlan plan = planDeletion(listed_, groupedRun_, duplicates_);
     const std::string save = saveDirectory();
+    // Never a folder relative to whatever drive or folder is current.
+    if (!mirrorPathOf(save + "\\x") || !isDirectory(save)) {
+        timedMessageBox(kNoSaveDirectoryMessage + save, MB_OK, kProgramTitle);
+        return;
+    }
+    const DeletionPlan plan = planDeletion(listed_, groupedRun_, duplicates_);
     deleting_ = true;
     const std::size_t rowsBefore = duplicates_.size();
     const DuplicateRunOutcome outcome = moveAsideRun(plan, save, [this] {

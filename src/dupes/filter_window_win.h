@@ -78,6 +78,9 @@ public:
     // The question of the deletion.
     static constexpr const char* kDeleteQuestion =
         "是否对以下列表内容对应的路径文件进行清空删除？再此前已将个体文件进行了保留";
+    // Shown instead of moving aside when the save directory is no folder (its
+    // text follows).
+    static constexpr const char* kNoSaveDirectoryMessage = "储存目录不存在，没有移动任何文件：";
     // Shown when the worker pool takes no job (no worker could be started).
     static constexpr const char* kNoWorkerMessage =
         "无法启动判定线程，本次判定未能开始，请稍后再试。";

@@ -309,6 +309,14 @@ TEST_F(DuplicateActionsTest, MoveAsideReplacesNothing) {
     ASSERT_NE(openOn({dir / "a\\f.txt", dir / "b\\f.txt"}), nullptr);
     ASSERT_TRUE(runToEnd());
     command(F::kMenu每组保留路径最长的);  // a tie: b\f.txt, the last, stays
+    // No folder, or a path without a drive: nothing moves.
+    for (const std::string& missing : {dir / "no such folder", std::string("relative")}) {
+        setSaveDirectory(missing);
+        EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录),
+                  F::kNoSaveDirectoryMessage + window_.saveDirectory());
+        EXPECT_EQ(readFile(dir / "a\\f.txt"), "content");
+    }
+    setSaveDirectory(save.path());
     const std::string report = commandWithMessage(F::kMenu移动到储存目录);
     EXPECT_EQ(report.rfind("移动完毕，但有 1 个文件未能移动，仍留在列表中：\r\n" +
                                (dir / "a\\f.txt") + "（" + qv::kReasonNameTaken,
