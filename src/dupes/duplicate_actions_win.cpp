@@ -174,7 +174,10 @@ void runLinkRecords(DuplicateOperation kind, const std::string& runId,
         if (!isStillAsPlanned(link, reason)) {
             // left as it is
         } else if (!makeTemp(link, error)) {
-            tryDeleteFile(link.temp);
+            // What the step left under the temporary name goes; a file that
+            // held the name before is none of the run's.
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+                tryDeleteFile(link.temp);
             reason = kind == DuplicateOperation::kLinks ? linkErrorReason(error)
                                                         : "无法复制：" + systemErrorText(error);
         } else {

@@ -379,6 +379,35 @@ TEST_F(DuplicateActionsTest, HardLinksShareTheKeptFileAndAreUndone) {
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
 }
 
+// A copy that the file system does not let the link replace (another
+// program holds it open without letting it be deleted) stays as it was, its
+// own file with its own bytes, with no temporary name left beside it; the
+// other copy becomes a link all the same.
+TEST_F(DuplicateActionsTest, AFailedReplacementLeavesTheCopyAsItWas) {
+    TempDir dir;
+    for (const char* name : {"held.txt", "free.txt", "kept.txt"})
+        ASSERT_TRUE(writeFile(dir / name, "three copies"));
+    ASSERT_NE(openOn({dir / "held.txt", dir / "free.txt", dir / "kept.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);
+    const FileInfo before = infoOf(dir / "held.txt");
+    HANDLE held = CreateFileA((dir / "held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string report = commandWithMessage(F::kMenu替换为硬链接);
+    CloseHandle(held);
+    EXPECT_EQ(report.rfind("替换完毕，但有 1 个文件未能替换为硬链接，仍留在列表中：\r\n" +
+                               (dir / "held.txt") + "（无法替换：",
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "held.txt"}));
+    EXPECT_EQ(infoOf(dir / "held.txt").index, before.index);
+    EXPECT_EQ(readFile(dir / "held.txt"), "three copies");
+    EXPECT_EQ(infoOf(dir / "free.txt").index, infoOf(dir / "kept.txt").index);
+    EXPECT_EQ(listTree(dir.path()), (std::vector<std::string>{"free.txt", "held.txt", "kept.txt"}));
+}
+
 // Rows that cannot become links stay listed and are reported with the reason:
 // a group with no kept row, a kept file on another volume.
 TEST_F(DuplicateActionsTest, RowsThatCannotBeLinkedStayAndAreReported) {
