@@ -408,6 +408,39 @@ TEST_F(DuplicateActionsTest, AFailedReplacementLeavesTheCopyAsItWas) {
     EXPECT_EQ(listTree(dir.path()), (std::vector<std::string>{"free.txt", "held.txt", "kept.txt"}));
 }
 
+// The undo leaves alone what changed since: a file that took a moved file's
+// old name (reported by that name; the moved file stays in the save
+// directory), a path that is no longer the link the run made; each is reported.
+TEST_F(DuplicateActionsTest, TheUndoReportsWhatChangedSince) {
+    TempDir dir, save;
+    setSaveDirectory(save.path());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(writeFile(dir / name, "abc"));
+    ASSERT_NE(openOn({dir / "a.txt", dir / "b.txt", dir / "c.txt"}), nullptr);
+
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);  // c.txt stays
+    EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+    ASSERT_TRUE(writeFile(dir / "a.txt", "a newcomer"));
+    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+              "已撤销移动到储存目录：1 个文件移回原处；但有 1 个文件未能撤销：\r\n" +
+                  (dir / "a.txt") + "（" + qv::kReasonNameTaken + "）");
+    EXPECT_EQ(readFile(dir / "a.txt"), "a newcomer");
+    EXPECT_EQ(readFile(dir / "b.txt"), "abc");
+
+    ASSERT_TRUE(writeFile(dir / "a.txt", "abc"));
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);
+    EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+    ASSERT_TRUE(qv::tryDeleteFile(dir / "a.txt"));
+    ASSERT_TRUE(writeFile(dir / "a.txt", "abc"));  // a copy of its own again, made by hand
+    const FileInfo handMade = infoOf(dir / "a.txt");
+    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+              "已撤销替换为硬链接：1 个文件恢复为独立的副本；但有 1 个文件未能撤销：\r\n" +
+                  (dir / "a.txt") + "（" + qv::kUnlinkNoLongerLink + "）");
+    EXPECT_EQ(infoOf(dir / "a.txt").index, handMade.index);
+    EXPECT_NE(infoOf(dir / "b.txt").index, infoOf(dir / "c.txt").index);
+}
+
 // Rows that cannot become links stay listed and are reported with the reason:
 // a group with no kept row, a kept file on another volume.
 TEST_F(DuplicateActionsTest, RowsThatCannotBeLinkedStayAndAreReported) {
