@@ -159,7 +159,7 @@ TEST_F(DuplicateActionsTest, EachKeepRuleKeepsItsRowOfEveryGroup) {
             if (std::find(c.kept.begin(), c.kept.end(), relative) == c.kept.end())
                 left.push_back(path);
         }
-        EXPECT_EQ(listedPaths(), sorted(left));
+        EXPECT_EQ(column(F::kId超级列表框2, 0), left);  // in the order they stood
         EXPECT_EQ(title(F::kId超级列表框2), "路径[3" + kDupesTail);
         // Once per grouping, as "一键保留".
         EXPECT_FALSE(enabled(F::kId按钮3));
