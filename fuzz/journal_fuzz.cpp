@@ -67,7 +67,9 @@ void actOn(const std::string& bytes, FuzzedDataProvider& in) {
     check(disk.contents() == contents, "recovery keeps every file once");
     if (started) {
         const qv::Journal after = qv::readJournal(disk.journal);
-        check(!after.valid || after.done || after.rolledBack || !after.started(),
+        // The duplicate filter's runs are ended by the filter's own code.
+        check(!after.valid || after.done || after.rolledBack || !after.started() ||
+                  qv::isDuplicateFilterKind(after.kind),
               "a recovered operation has ended");
     }
     if (const std::optional<qv::UndoPlan> undo = qv::undoPlanOf(journal)) {

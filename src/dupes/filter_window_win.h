@@ -21,6 +21,13 @@
 // that said so); every other file stays in the table, and one message says
 // how many were spared and why.
 //
+// The duplicates table's context menu (right button) offers the keep rules
+// (each takes one row of every group out of the table, as "一键保留" does, with
+// its own choice), moving the listed copies aside into the main window's save
+// directory, replacing them with hard links to the kept files
+// (dupes/duplicate_actions_win.h), the export of the groups as CSV through
+// the standard save dialog, and the undo of the filter's last operation.
+//
 // The window object lives as long as its window; when the window is closed
 // while a handler of it still runs (a message box of the run, the deletion),
 // the object stays until that handler has returned. Outcomes of a job that
@@ -33,6 +40,7 @@
 #include <string>
 
 #include <memory>
+#include <vector>
 
 #include "dupes/filter_model.h"
 #include "dupes/hashing_run_win.h"
@@ -52,12 +60,27 @@ public:
         kId按钮2,
         kId超级列表框2,
     };
+    // The entries of the duplicates table's context menu, in menu order.
+    enum MenuId : int {
+        kMenu每组保留最新的 = 200,
+        kMenu每组保留最旧的,
+        kMenu每组保留路径最短的,
+        kMenu每组保留路径最长的,
+        kMenu每组保留位于储存目录中的,
+        kMenu移动到储存目录,
+        kMenu替换为硬链接,
+        kMenu导出列表,
+        kMenu撤销上次操作,
+    };
 
     static constexpr const char* kClassName = "QuorvaneRepeatFilter";
     static constexpr const char* kDesignCaption = "Quorvane   [Repeat filter]";
     // The question of the deletion.
     static constexpr const char* kDeleteQuestion =
         "是否对以下列表内容对应的路径文件进行清空删除？再此前已将个体文件进行了保留";
+    // Shown instead of moving aside when the save directory is no folder (its
+    // text follows).
+    static constexpr const char* kNoSaveDirectoryMessage = "储存目录不存在，没有移动任何文件：";
     // Shown when the worker pool takes no job (no worker could be started).
     static constexpr const char* kNoWorkerMessage =
         "无法启动判定线程，本次判定未能开始，请稍后再试。";
@@ -78,6 +101,9 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     HWND control(int id) const { return GetDlgItem(hwnd_, id); }
+    // The duplicates table's context menu, its entries enabled as they would
+    // be shown now.
+    HMENU contextMenu();
     const ListedTable& listed() const { return listed_; }
     const DuplicateTable& duplicates() const { return duplicates_; }
     // The number of the last hashing run whose grouping has ended (its second
@@ -107,6 +133,19 @@ private:
     void on按钮4Click();
     void on按钮2Click();
 
+    // The context menu's entries.
+    void onContextMenu(int x, int y);
+    void onKeepRule(int menuId);
+    void onMoveAside();
+    void onLinks();
+    void onExport();
+    void onUndo();
+    // The rows of the plan's items that were done leave the table; the title follows.
+    void takeOutDone(const std::vector<bool>& done, std::size_t rowsBefore);
+    // A cut-off operation of either window is ended before a new one starts.
+    void recoverCutOffOperation();
+    std::string saveDirectory() const;
+
     // The hashing run on the window thread.
     void showProgress();
     void onRunEnded(std::uint32_t run);
@@ -120,6 +159,7 @@ private:
     HWND hwnd_ = nullptr;
     HWND mainWindow_ = nullptr;
     HFONT tableFont_ = nullptr;
+    HMENU contextMenu_ = nullptr;
     ListedTable listed_;
     DuplicateTable duplicates_;
     HashRun run_;

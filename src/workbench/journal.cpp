@@ -89,8 +89,10 @@ std::vector<std::string_view> splitFields(std::string_view record) {
 }
 
 std::optional<OperationKind> kindOfName(std::string_view name) {
-    for (OperationKind kind : {OperationKind::kRename, OperationKind::kLetters,
-                               OperationKind::kNumbers, OperationKind::kUndo}) {
+    for (OperationKind kind :
+         {OperationKind::kRename, OperationKind::kLetters, OperationKind::kNumbers,
+          OperationKind::kUndo, OperationKind::kMoveAside, OperationKind::kLinks,
+          OperationKind::kUnlinks}) {
         if (operationKindName(kind) == name) return kind;
     }
     return std::nullopt;
@@ -181,6 +183,14 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             move.file = file;
             return true;
         }
+        case 'L': {
+            // A link of the duplicate filter: its own reader takes its fields;
+            // here it only belongs to the plan.
+            if (f.size() != 7 ||
+                (journal.kind != OperationKind::kLinks && journal.kind != OperationKind::kUnlinks))
+                return false;
+            return decodeNumber(f[1]).has_value();
+        }
         case 'E': {
             if (f.size() != 2 || journal.planCount) return false;
             const std::optional<uint64_t> n = decodeNumber(f[1]);
@@ -212,6 +222,12 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             if (f.size() != 2) return false;
             const std::optional<uint64_t> n = decodeNumber(f[1]);
             if (!n) return false;
+            if (journal.kind == OperationKind::kLinks || journal.kind == OperationKind::kUnlinks) {
+                // A link made or not: its own reader places it.
+                if (letter != 'K' && letter != 'X') return false;
+                journal.progress = true;
+                return true;
+            }
             const auto it = journal.moves.find(*n);
             if (it == journal.moves.end()) return false;
             JournalMove& move = it->second;
@@ -241,8 +257,19 @@ std::string_view operationKindName(OperationKind kind) {
             return "numbers";
         case OperationKind::kUndo:
             return "undo";
+        case OperationKind::kMoveAside:
+            return "aside";
+        case OperationKind::kLinks:
+            return "links";
+        case OperationKind::kUnlinks:
+            return "unlinks";
     }
     return "rename";
+}
+
+bool isDuplicateFilterKind(OperationKind kind) {
+    return kind == OperationKind::kMoveAside || kind == OperationKind::kLinks ||
+           kind == OperationKind::kUnlinks;
 }
 
 std::string journalLine(std::string_view record) {

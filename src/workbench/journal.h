@@ -11,7 +11,11 @@
 // 0x7F written as "%" and two upper-case hexadecimal digits, and "-" alone
 // stands for no path.
 //
-//   H QVJ1 <kind> <run id>     first line: rename, letters, numbers or undo
+//   H QVJ1 <kind> <run id>     first line: rename, letters, numbers or undo;
+//                              aside, links or unlinks for the duplicate
+//                              filter's operations (dupes/duplicate_journal.h),
+//                              whose records this reader takes in only as far
+//                              as to tell whether the run was cut off
 //   M <n> <from> <temp> <to> [<file>]
 //                              move n (temp "-": a straight move); <file> is
 //                              the moved file's identity when it was known:
@@ -54,7 +58,14 @@
 
 namespace qv {
 
-enum class OperationKind { kRename, kLetters, kNumbers, kUndo };
+// The workbench's operations, then the duplicate filter's (moving copies
+// aside, replacing them with hard links, and the undo of the links). The one
+// journal file holds the program's last operation, of either window.
+enum class OperationKind { kRename, kLetters, kNumbers, kUndo, kMoveAside, kLinks, kUnlinks };
+
+// An operation of the duplicate filter: the workbench neither finishes nor
+// undoes it with its own moves (the filter's journal code does).
+bool isDuplicateFilterKind(OperationKind kind);
 
 // What tells a file from another file that later took its name: its file
 // index (0: not known), and for a file its size and last-write time (a

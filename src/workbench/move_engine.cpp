@@ -185,6 +185,8 @@ Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     Recovery recovery;
     recovery.kind = journal.kind;
     if (!journal.started() || journal.done || journal.rolledBack) return recovery;
+    // The duplicate filter's runs are ended by its own code, from its records.
+    if (isDuplicateFilterKind(journal.kind)) return recovery;
     // A line cut off when the program stopped stays damaged; what follows must
     // not be glued to it.
     if (journal.tornTail && ports.writeJournal("\n", false)) journal.tornTail = false;
@@ -476,7 +478,7 @@ class FolderSteps {
 
 bool isUndoable(const Journal& journal) {
     if (!journal.started() || !journal.done || journal.rolledBack ||
-        journal.kind == OperationKind::kUndo)
+        journal.kind == OperationKind::kUndo || isDuplicateFilterKind(journal.kind))
         return false;
     if (!journal.folders.empty()) return true;
     for (const auto& entry : journal.moves)

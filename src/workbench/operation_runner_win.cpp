@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "distribute/distribution.h"
+#include "dupes/duplicate_actions_win.h"
 #include "main/failure_report_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
@@ -49,6 +50,9 @@ std::string operationName(OperationKind kind) {
         case OperationKind::kLetters: return "字母分配";
         case OperationKind::kNumbers: return "数字分配";
         case OperationKind::kUndo: return "撤销";
+        case OperationKind::kMoveAside: return "移动到储存目录";
+        case OperationKind::kLinks: return "替换为硬链接";
+        case OperationKind::kUnlinks: return "撤销硬链接";
     }
     return "重命名";
 }
@@ -146,9 +150,21 @@ void OperationRunner::recoverAfterJournalStop() {
 // An operation that the journal shows cut off (the program was closed or
 // killed while it ran) is finished or rolled back, and the log says which.
 // What the journal cannot be trusted with is left alone and reported there too.
+// The duplicate filter's runs are ended by its own code; the workbench does
+// not undo them (the filter window does).
 void OperationRunner::recoverLastOperation() {
     const std::string bytes = readJournalFile();
     Journal journal = readJournal(bytes);
+    if (journal.valid && isDuplicateFilterKind(journal.kind)) {
+        const std::vector<std::string> lines = recoverDuplicateOperation();
+        if (!lines.empty()) {
+            host_.logLine(kLogRuleLine);
+            for (const std::string& line : lines) host_.logLine(line);
+            host_.logLine(kLogRuleLine);
+        }
+        setUndoAvailable(false);
+        return;
+    }
     if (!bytes.empty() && !journal.valid) {
         host_.logLine(kLogRuleLine);
         host_.logLine("上次操作的记录无法读取，没有据此移动任何文件");

@@ -11,6 +11,7 @@
 
 #include "dupes/duplicate_journal.h"
 #include "workbench/journal.h"
+#include "workbench/move_engine.h"
 #include "workbench/move_plan.h"
 
 using qv::DuplicateJournal;
@@ -104,14 +105,61 @@ TEST(DuplicateJournal, AsideRecordsReadBack) {
     EXPECT_FALSE(journal.moves.at(1).done);
 }
 
-// One journal file for the whole program: each reader takes only its own
-// kinds, and the workbench's reader finds nothing to finish or undo in a
-// journal of the duplicate filter.
-TEST(DuplicateJournal, TheTwoReadersKeepToTheirOwnKinds) {
-    const std::string links = linksJournal(DuplicateOperation::kLinks, qv::journalMark('D'));
-    const qv::Journal asWorkbench = qv::readJournal(links);
-    EXPECT_FALSE(asWorkbench.valid);
-    EXPECT_FALSE(asWorkbench.started());
+// One journal file for the whole program. The workbench's reader knows the
+// filter's kinds, so that a cut-off run of the filter is seen as one (and the
+// journal is not emptied over it, nor its lines taken for damage), but it
+// neither finishes nor undoes them with its moves; the filter's reader takes
+// none of the workbench's journals.
+TEST(DuplicateJournal, TheWorkbenchSeesTheFiltersRunsButLeavesThemToTheFilter) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        qv::OperationKind kind;
+        bool cutOff;
+    };
+    const std::string aside = qv::duplicateJournalHeader(DuplicateOperation::kMoveAside, "7F") +
+                              qv::journalMove(0, "D:\\a\\x.txt", "", "D:\\S\\D\\a\\x.txt", kCopy) +
+                              qv::journalPlanEnd(1) + qv::journalFolder("D:\\S\\D");
+    const Case cases[] = {
+        {"links, cut off", linksJournal(DuplicateOperation::kLinks, ""), qv::OperationKind::kLinks,
+         true},
+        {"links, ended",
+         linksJournal(DuplicateOperation::kLinks,
+                      qv::journalItemMark('K', 0) + qv::journalMark('D')),
+         qv::OperationKind::kLinks, false},
+        {"unlinks, cut off",
+         linksJournal(DuplicateOperation::kUnlinks, qv::journalItemMark('X', 0)),
+         qv::OperationKind::kUnlinks, true},
+        {"aside, cut off", aside, qv::OperationKind::kMoveAside, true},
+        {"aside, ended", aside + qv::journalItemMark('K', 0) + qv::journalMark('D'),
+         qv::OperationKind::kMoveAside, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qv::Journal asWorkbench = qv::readJournal(c.bytes);
+        EXPECT_TRUE(asWorkbench.valid);
+        EXPECT_EQ(asWorkbench.kind, c.kind);
+        EXPECT_TRUE(qv::isDuplicateFilterKind(asWorkbench.kind));
+        EXPECT_EQ(asWorkbench.damagedLines, 0u);
+        EXPECT_EQ(asWorkbench.started() && !asWorkbench.done, c.cutOff);
+        EXPECT_FALSE(qv::isUndoable(asWorkbench));
+        EXPECT_FALSE(qv::undoPlanOf(asWorkbench).has_value());
+        // Its own reader reads the same bytes whole.
+        const DuplicateJournal asFilter = qv::readDuplicateJournal(c.bytes);
+        EXPECT_TRUE(asFilter.valid);
+        EXPECT_EQ(asFilter.damagedLines, 0u);
+        EXPECT_EQ(asFilter.started() && !asFilter.done, c.cutOff);
+        EXPECT_EQ(qv::duplicateOperationName(asFilter.kind),
+                  qv::operationKindName(asWorkbench.kind));
+    }
+    // An L record has no place in a journal of the workbench.
+    EXPECT_EQ(qv::readJournal(qv::journalHeader(qv::OperationKind::kRename, "7F") +
+                              qv::journalLink(0, linkOf("D:\\a", "D:\\~t", "D:\\k")))
+                  .damagedLines,
+              1u);
+    for (qv::OperationKind kind : {qv::OperationKind::kRename, qv::OperationKind::kLetters,
+                                   qv::OperationKind::kNumbers, qv::OperationKind::kUndo})
+        EXPECT_FALSE(qv::isDuplicateFilterKind(kind));
     const std::string rename = qv::journalHeader(qv::OperationKind::kRename, "7F") +
                                qv::journalMove(0, "D:\\a", "", "D:\\b") + qv::journalPlanEnd(1) +
                                qv::journalMark('D');

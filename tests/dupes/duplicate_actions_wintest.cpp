@@ -1,0 +1,748 @@
+// The duplicates table's context menu under Wine, on real folders: the keep
+// rules on groups with known times and paths, moving copies aside into the
+// save directory (names that collide), hard links checked by file identity and
+// contents, a hard-link run stopped half way and ended as at the next start,
+// the undo of both, the export read back by Python's csv module, and the
+// reports of what was not done.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "distribute/distribution.h"
+#include "dupes/deletion_plan.h"
+#include "dupes/duplicate_actions_win.h"
+#include "dupes/duplicates_export.h"
+#include "dupes/filter_window_fixture_win.h"
+#include "dupes/filter_window_win.h"
+#include "dupes/keep_rules.h"
+#include "dupes/move_aside.h"
+#include "main/paths_win.h"
+#include "support/dialog_answer_win.h"
+#include "support/tempdir_win.h"
+#include "support/wide_files_win.h"
+#include "workbench/data_folder_win.h"
+#include "workbench/journal.h"
+#include "workbench/operation_journal_win.h"
+#include "workbench/operation_runner_win.h"
+
+using namespace qvtest;
+using qv::FilterWindow;
+using F = qv::FilterWindow;
+
+namespace {
+
+// 2021-03-04 05:06:07 UTC and a day apart, in 100 ns ticks since 1601.
+constexpr std::uint64_t kDay = 864000000000ull;
+constexpr std::uint64_t kT1 = 132592647670000000ull;
+constexpr std::uint64_t kT2 = kT1 + kDay;
+constexpr std::uint64_t kT3 = kT1 + 2 * kDay;
+
+struct FileInfo {
+    bool found = false;
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+    DWORD links = 0;
+    std::uint64_t lastWrite = 0;
+};
+
+FileInfo infoOf(const std::string& path) {
+    FileInfo info;
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return info;
+    BY_HANDLE_FILE_INFORMATION data = {};
+    info.found = GetFileInformationByHandle(h, &data) != FALSE;
+    CloseHandle(h);
+    info.volume = data.dwVolumeSerialNumber;
+    info.index = std::uint64_t{data.nFileIndexHigh} << 32 | data.nFileIndexLow;
+    info.links = data.nNumberOfLinks;
+    info.lastWrite = std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+                     data.ftLastWriteTime.dwLowDateTime;
+    return info;
+}
+
+// What a recovery at start-up tells.
+class StartHost : public qv::OperationHost {
+  public:
+    bool closed() const override { return false; }
+    void pumpIfDue() override {}
+    void logLine(const std::string& text) override {
+        if (text != qv::kLogRuleLine) lines.push_back(text);
+    }
+    void filesMoved(const std::vector<std::pair<std::string, std::string>>&) override {}
+    void undoAvailabilityChanged(bool available) override { undoAvailable = available; }
+    std::vector<std::string> lines;
+    bool undoAvailable = false;
+};
+
+class DuplicateActionsTest : public FilterWindowTest {
+  protected:
+    void TearDown() override {
+        qv::setLinkStopHookForTests(nullptr);
+        FilterWindowTest::TearDown();
+    }
+
+    void setSaveDirectory(const std::string& folder) {
+        qv::setWindowText(control(qv::kId保存路径框), folder);
+    }
+    void command(int id) { SendMessageW(filter_->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Chooses a menu entry that ends with one message box, answered with OK;
+    // its text, empty when none came.
+    std::string commandWithMessage(int id, DWORD waitMs = 5000) {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"), waitMs);
+        command(id);
+        answerer.finish();
+        return answerer.seen().found ? answerer.seen().text : std::string();
+    }
+    TextList listedPaths() { return sorted(column(F::kId超级列表框2, 0)); }
+    bool menuEnabled(int id) {
+        const UINT state =
+            GetMenuState(filter_->contextMenu(), static_cast<UINT>(id), MF_BYCOMMAND);
+        return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+    }
+
+    DataFolder data_;
+};
+
+// Two groups with known times and paths under `dir`, listed in this order:
+//   a: p\a.txt (T2), pp\qq\a.txt (T1, the longest path), save\a.txt (T3, in the save directory)
+//   b: p\b.txt (T3), q\b.txt (T1): paths of one length, none in the save directory
+struct RuleCase {
+    int menu;
+    TextList kept;  // relative to dir
+    bool outsideMessage;
+};
+
+TEST_F(DuplicateActionsTest, EachKeepRuleKeepsItsRowOfEveryGroup) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        const char* content;
+        std::uint64_t time;
+    } files[] = {
+        {"p\\a.txt", "alpha", kT2},     {"pp\\qq\\a.txt", "alpha", kT1},
+        {"save\\a.txt", "alpha", kT3},  {"p\\b.txt", "beta beta", kT3},
+        {"q\\b.txt", "beta beta", kT1},
+    };
+    TextList entries;
+    for (const auto& f : files) {
+        ASSERT_TRUE(writeFile(dir / f.name, f.content));
+        ASSERT_TRUE(setLastWrite(dir / f.name, f.time));
+        entries.push_back(dir / f.name);
+    }
+    setSaveDirectory(dir / "save");
+    const RuleCase cases[] = {
+        {F::kMenu每组保留最新的, {"save\\a.txt", "p\\b.txt"}, false},
+        {F::kMenu每组保留最旧的, {"pp\\qq\\a.txt", "q\\b.txt"}, false},
+        // b's paths tie: the row "一键保留" keeps, the group's last.
+        {F::kMenu每组保留路径最短的, {"p\\a.txt", "q\\b.txt"}, false},
+        {F::kMenu每组保留路径最长的, {"pp\\qq\\a.txt", "q\\b.txt"}, false},
+        {F::kMenu每组保留位于储存目录中的, {"save\\a.txt", "q\\b.txt"}, true},
+    };
+    ASSERT_NE(openOn(entries), nullptr);
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(runToEnd());
+        ASSERT_EQ(rows(F::kId超级列表框2), 5);
+        EXPECT_TRUE(menuEnabled(c.menu));
+        const std::string message = commandWithMessage(c.menu, c.outsideMessage ? 5000 : 300);
+        EXPECT_EQ(message, c.outsideMessage ? qv::groupsOutsideSaveDirectoryMessage(1) : "");
+        TextList left;
+        for (const std::string& path : entries) {
+            const std::string relative = path.substr(dir.path().size() + 1);
+            if (std::find(c.kept.begin(), c.kept.end(), relative) == c.kept.end())
+                left.push_back(path);
+        }
+        EXPECT_EQ(column(F::kId超级列表框2, 0), left);  // in the order they stood
+        EXPECT_EQ(title(F::kId超级列表框2), "路径[3" + kDupesTail);
+        // Once per grouping, as "一键保留".
+        EXPECT_FALSE(enabled(F::kId按钮3));
+        EXPECT_FALSE(menuEnabled(c.menu));
+        command(F::kMenu每组保留最新的);
+        EXPECT_EQ(rows(F::kId超级列表框2), 3);
+    }
+}
+
+TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "x1.txt", "same"));
+    ASSERT_TRUE(writeFile(dir / "x2.txt", "same"));
+    ASSERT_NE(openOn({dir / "x1.txt", dir / "x2.txt"}), nullptr);
+    HMENU menu = filter_->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    TextList captions;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        std::string caption;
+        EXPECT_TRUE(qv::textOf(text, caption));
+        captions.push_back(caption);
+    }
+    EXPECT_EQ(captions, (TextList{"每组保留最新的", "每组保留最旧的", "每组保留路径最短的",
+                                  "每组保留路径最长的", "每组保留位于储存目录中的",
+                                  "移动到储存目录", "替换为硬链接", "导出列表…", "撤销上次操作"}));
+    // Before a grouping nothing applies.
+    for (int id = F::kMenu每组保留最新的; id <= F::kMenu撤销上次操作; ++id)
+        EXPECT_FALSE(menuEnabled(id)) << id;
+    ASSERT_TRUE(runToEnd());
+    for (int id = F::kMenu每组保留最新的; id < F::kMenu撤销上次操作; ++id)
+        EXPECT_TRUE(menuEnabled(id)) << id;
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));  // nothing done yet
+    // The program's last operation is the workbench's: the filter leaves its
+    // undo to the workbench.
+    ASSERT_TRUE(
+        writeFile(data_.journalPath(), qv::journalHeader(qv::OperationKind::kRename, "7F") +
+                                           qv::journalMove(0, dir / "x1.txt", "", dir / "y1.txt") +
+                                           qv::journalPlanEnd(1) + qv::journalItemMark('K', 0) +
+                                           qv::journalMark('D')));
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
+}
+
+// The popup menu of this process, when it shows: Down chooses its first
+// enabled entry, Enter takes it; on a helper thread, as a user's keys.
+DWORD WINAPI chooseFirstMenuEntry(void*) {
+    for (int i = 0; i < 500; ++i) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        DWORD process = 0;
+        if (menu) GetWindowThreadProcessId(menu, &process);
+        if (menu && process == GetCurrentProcessId() && IsWindowVisible(menu)) {
+            Sleep(50);
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+            Sleep(50);
+            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+            return 1;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+// The right button on the duplicates table opens the menu there; its first
+// entry is the newest-copy rule.
+TEST_F(DuplicateActionsTest, TheRightButtonOpensTheMenuOnTheDuplicatesTable) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "old.txt", "same"));
+    ASSERT_TRUE(writeFile(dir / "new.txt", "same"));
+    ASSERT_TRUE(setLastWrite(dir / "old.txt", kT1));
+    ASSERT_TRUE(setLastWrite(dir / "new.txt", kT2));
+    ASSERT_NE(openOn({dir / "new.txt", dir / "old.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    HANDLE helper = CreateThread(nullptr, 0, &chooseFirstMenuEntry, nullptr, 0, nullptr);
+    RECT r;
+    GetWindowRect(fc(F::kId超级列表框2), &r);
+    SendMessageW(filter_->hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(fc(F::kId超级列表框2)),
+                 MAKELPARAM(r.left + 20, r.top + 20));
+    WaitForSingleObject(helper, 10000);
+    DWORD found = 0;
+    GetExitCodeThread(helper, &found);
+    CloseHandle(helper);
+    EXPECT_EQ(found, 1u);
+    qv::pumpMessages();
+    EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "old.txt"}));
+}
+
+// Copies named alike in three folders go under mirrors of their folders, so
+// none replaces another; a copy changed since hashing stays and is reported;
+// the undo puts every file back and removes the folders the move made.
+TEST_F(DuplicateActionsTest, MoveAsideMirrorsTheFoldersAndIsUndone) {
+    TempDir dir, save;
+    const std::string content = noise(5000, 7);
+    for (const char* name : {"x\\same.txt", "y\\same.txt", "z\\same.txt"}) {
+        ASSERT_TRUE(writeFile(dir / name, content));
+    }
+    ASSERT_TRUE(writeFile(dir / "m1.txt", "mmm"));
+    ASSERT_TRUE(writeFile(dir / "m2.txt", "mmm"));
+    ASSERT_TRUE(setLastWrite(dir / "z\\same.txt", kT3));
+    ASSERT_TRUE(setLastWrite(dir / "x\\same.txt", kT1));
+    ASSERT_TRUE(setLastWrite(dir / "y\\same.txt", kT2));
+    ASSERT_TRUE(setLastWrite(dir / "m1.txt", kT1));
+    ASSERT_TRUE(setLastWrite(dir / "m2.txt", kT3));
+    setSaveDirectory(save.path());
+    ASSERT_NE(openOn({dir / "x\\same.txt", dir / "y\\same.txt", dir / "z\\same.txt", dir / "m1.txt",
+                      dir / "m2.txt"}),
+              nullptr);
+    ASSERT_TRUE(runToEnd());
+    command(F::kMenu每组保留最新的);  // z\same.txt and m2.txt stay
+    ASSERT_EQ(listedPaths(), sorted({dir / "x\\same.txt", dir / "y\\same.txt", dir / "m1.txt"}));
+    ASSERT_TRUE(writeFile(dir / "m1.txt", "mmm"));  // the same bytes, but written anew
+
+    const std::string report = commandWithMessage(F::kMenu移动到储存目录);
+    EXPECT_EQ(report, "移动完毕，但有 1 个文件未能移动，仍留在列表中：\r\n" + (dir / "m1.txt") +
+                          "（" + qv::kSpareChanged + "）");
+    EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "m1.txt"}));
+    EXPECT_EQ(title(F::kId超级列表框2), "路径[1" + kDupesTail);
+    const std::string x = *qv::moveAsideTarget(save.path(), dir / "x\\same.txt");
+    const std::string y = *qv::moveAsideTarget(save.path(), dir / "y\\same.txt");
+    EXPECT_NE(x, y);
+    EXPECT_EQ(qv::fileNameOf(x, true), "same.txt");
+    EXPECT_EQ(readFile(x), content);
+    EXPECT_EQ(readFile(y), content);
+    EXPECT_FALSE(qv::pathExists(dir / "x\\same.txt"));
+    EXPECT_FALSE(qv::pathExists(dir / "y\\same.txt"));
+    EXPECT_EQ(readFile(dir / "z\\same.txt"), content);
+    EXPECT_EQ(readFile(dir / "m1.txt"), "mmm");
+
+    ASSERT_TRUE(menuEnabled(F::kMenu撤销上次操作));
+    EXPECT_EQ(
+        commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：2 个文件移回原处", 0),
+        0u);
+    EXPECT_EQ(readFile(dir / "x\\same.txt"), content);
+    EXPECT_EQ(readFile(dir / "y\\same.txt"), content);
+    EXPECT_EQ(listTree(save.path()), std::vector<std::string>{});  // the mirror folders are gone
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
+}
+
+// A file of the save directory's mirror that is taken already is not replaced.
+TEST_F(DuplicateActionsTest, MoveAsideReplacesNothing) {
+    TempDir dir, save;
+    ASSERT_TRUE(writeFile(dir / "a\\f.txt", "content"));
+    ASSERT_TRUE(writeFile(dir / "b\\f.txt", "content"));
+    setSaveDirectory(save.path());
+    const std::string target = *qv::moveAsideTarget(save.path(), dir / "a\\f.txt");
+    ASSERT_TRUE(writeFile(target, "someone else's"));
+    ASSERT_NE(openOn({dir / "a\\f.txt", dir / "b\\f.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    command(F::kMenu每组保留路径最长的);  // a tie: b\f.txt, the last, stays
+    // No folder, or a path without a drive: nothing moves.
+    for (const std::string& missing : {dir / "no such folder", std::string("relative")}) {
+        setSaveDirectory(missing);
+        EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录),
+                  F::kNoSaveDirectoryMessage + window_.saveDirectory());
+        EXPECT_EQ(readFile(dir / "a\\f.txt"), "content");
+    }
+    setSaveDirectory(save.path());
+    const std::string report = commandWithMessage(F::kMenu移动到储存目录);
+    EXPECT_EQ(report.rfind("移动完毕，但有 1 个文件未能移动，仍留在列表中：\r\n" +
+                               (dir / "a\\f.txt") + "（" + qv::kReasonNameTaken,
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(readFile(target), "someone else's");
+    EXPECT_EQ(readFile(dir / "a\\f.txt"), "content");
+    EXPECT_EQ(rows(F::kId超级列表框2), 1);
+}
+
+// The copies become hard links of the kept file (one file index, three
+// links, the same bytes); the undo makes each a separate copy again with its
+// own last-write time.
+TEST_F(DuplicateActionsTest, HardLinksShareTheKeptFileAndAreUndone) {
+    TempDir dir;
+    const std::string content = noise(200000, 3);
+    for (const char* name : {"k\\f.bin", "c1\\f.bin", "c2\\f.bin"})
+        ASSERT_TRUE(writeFile(dir / name, content));
+    ASSERT_TRUE(setLastWrite(dir / "k\\f.bin", kT3));
+    ASSERT_TRUE(setLastWrite(dir / "c1\\f.bin", kT1));
+    ASSERT_TRUE(setLastWrite(dir / "c2\\f.bin", kT2));
+    ASSERT_NE(openOn({dir / "c1\\f.bin", dir / "k\\f.bin", dir / "c2\\f.bin"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    command(F::kMenu每组保留最新的);
+    ASSERT_EQ(listedPaths(), sorted({dir / "c1\\f.bin", dir / "c2\\f.bin"}));
+    const FileInfo kept = infoOf(dir / "k\\f.bin");
+
+    EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+    EXPECT_EQ(rows(F::kId超级列表框2), 0);
+    for (const char* name : {"c1\\f.bin", "c2\\f.bin"}) {
+        const FileInfo now = infoOf(dir / name);
+        EXPECT_EQ(now.index, kept.index) << name;
+        EXPECT_EQ(now.links, 3u) << name;
+        EXPECT_EQ(readFile(dir / name), content);
+    }
+    // No temporary name is left beside a copy.
+    EXPECT_EQ(listTree(dir.path()), (std::vector<std::string>{"c1\\", "c1\\f.bin", "c2\\",
+                                                              "c2\\f.bin", "k\\", "k\\f.bin"}));
+
+    // The filter's run is undone from the filter's menu, not the workbench's.
+    StartHost workbench;
+    qv::OperationRunner runner(workbench);
+    runner.recoverLastOperation();
+    EXPECT_TRUE(workbench.lines.empty());
+    EXPECT_FALSE(runner.undoAvailable());
+    ASSERT_TRUE(menuEnabled(F::kMenu撤销上次操作));
+    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+              "已撤销替换为硬链接：2 个文件恢复为独立的副本");
+    const FileInfo c1 = infoOf(dir / "c1\\f.bin"), c2 = infoOf(dir / "c2\\f.bin");
+    EXPECT_NE(c1.index, kept.index);
+    EXPECT_NE(c2.index, kept.index);
+    EXPECT_NE(c1.index, c2.index);
+    EXPECT_EQ(infoOf(dir / "k\\f.bin").links, 1u);
+    EXPECT_EQ(c1.lastWrite, kT1);
+    EXPECT_EQ(c2.lastWrite, kT2);
+    EXPECT_EQ(infoOf(dir / "k\\f.bin").lastWrite, kT3);
+    for (const char* name : {"k\\f.bin", "c1\\f.bin", "c2\\f.bin"})
+        EXPECT_EQ(readFile(dir / name), content) << name;
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
+}
+
+// A copy that the file system does not let the link replace (another
+// program holds it open without letting it be deleted) stays as it was, its
+// own file with its own bytes, with no temporary name left beside it; the
+// other copy becomes a link all the same.
+TEST_F(DuplicateActionsTest, AFailedReplacementLeavesTheCopyAsItWas) {
+    TempDir dir;
+    for (const char* name : {"held.txt", "free.txt", "kept.txt"})
+        ASSERT_TRUE(writeFile(dir / name, "three copies"));
+    ASSERT_NE(openOn({dir / "held.txt", dir / "free.txt", dir / "kept.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);
+    const FileInfo before = infoOf(dir / "held.txt");
+    HANDLE held = CreateFileA((dir / "held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string report = commandWithMessage(F::kMenu替换为硬链接);
+    CloseHandle(held);
+    EXPECT_EQ(report.rfind("替换完毕，但有 1 个文件未能替换为硬链接，仍留在列表中：\r\n" +
+                               (dir / "held.txt") + "（无法替换：",
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "held.txt"}));
+    EXPECT_EQ(infoOf(dir / "held.txt").index, before.index);
+    EXPECT_EQ(readFile(dir / "held.txt"), "three copies");
+    EXPECT_EQ(infoOf(dir / "free.txt").index, infoOf(dir / "kept.txt").index);
+    EXPECT_EQ(listTree(dir.path()), (std::vector<std::string>{"free.txt", "held.txt", "kept.txt"}));
+}
+
+// The undo leaves alone what changed since: a file that took a moved file's
+// old name (reported by that name; the moved file stays in the save
+// directory), a path that is no longer the link the run made; each is reported.
+TEST_F(DuplicateActionsTest, TheUndoReportsWhatChangedSince) {
+    TempDir dir, save;
+    setSaveDirectory(save.path());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(writeFile(dir / name, "abc"));
+    ASSERT_NE(openOn({dir / "a.txt", dir / "b.txt", dir / "c.txt"}), nullptr);
+
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);  // c.txt stays
+    EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+    ASSERT_TRUE(writeFile(dir / "a.txt", "a newcomer"));
+    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+              "已撤销移动到储存目录：1 个文件移回原处；但有 1 个文件未能撤销：\r\n" +
+                  (dir / "a.txt") + "（" + qv::kReasonNameTaken + "）");
+    EXPECT_EQ(readFile(dir / "a.txt"), "a newcomer");
+    EXPECT_EQ(readFile(dir / "b.txt"), "abc");
+
+    ASSERT_TRUE(writeFile(dir / "a.txt", "abc"));
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);
+    EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+    ASSERT_TRUE(qv::tryDeleteFile(dir / "a.txt"));
+    ASSERT_TRUE(writeFile(dir / "a.txt", "abc"));  // a copy of its own again, made by hand
+    const FileInfo handMade = infoOf(dir / "a.txt");
+    EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+              "已撤销替换为硬链接：1 个文件恢复为独立的副本；但有 1 个文件未能撤销：\r\n" +
+                  (dir / "a.txt") + "（" + qv::kUnlinkNoLongerLink + "）");
+    EXPECT_EQ(infoOf(dir / "a.txt").index, handMade.index);
+    EXPECT_NE(infoOf(dir / "b.txt").index, infoOf(dir / "c.txt").index);
+}
+
+// Rows that cannot become links stay listed and are reported with the reason:
+// a group with no kept row, a kept file on another volume.
+TEST_F(DuplicateActionsTest, RowsThatCannotBeLinkedStayAndAreReported) {
+    TempDir dir, other;
+    MappedDrive drive;
+    ASSERT_TRUE(drive.map(other.path(), 0x5EED0001));
+    ASSERT_TRUE(writeFile(dir / "w1.txt", "whole group"));
+    ASSERT_TRUE(writeFile(dir / "w2.txt", "whole group"));
+    ASSERT_TRUE(writeFile(dir / "v.txt", "two volumes"));
+    ASSERT_TRUE(writeFile(drive.root() + "v.txt", "two volumes"));
+    ASSERT_NE(openOn({dir / "w1.txt", dir / "w2.txt", dir / "v.txt", drive.root() + "v.txt"}),
+              nullptr);
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(rows(F::kId超级列表框2), 4);
+    // Only the other volume's copy is kept: w has no kept row.
+    for (int r = 0; r < rows(F::kId超级列表框2); ++r) {
+        if (cell(F::kId超级列表框2, r, 0) == drive.root() + "v.txt") selectDuplicate(r);
+    }
+    clickFilter(F::kId按钮4);
+    ASSERT_EQ(rows(F::kId超级列表框2), 3);
+
+    const std::string report = commandWithMessage(F::kMenu替换为硬链接);
+    EXPECT_EQ(report, "替换完毕，但有 3 个文件未能替换为硬链接，仍留在列表中：\r\n" +
+                          (dir / "w1.txt") + "（" + qv::kLinkNoKeptFile + "）\r\n" +
+                          (dir / "w2.txt") + "（" + qv::kLinkNoKeptFile + "）\r\n" +
+                          (dir / "v.txt") + "（" + qv::kLinkOtherVolume + "）");
+    EXPECT_EQ(rows(F::kId超级列表框2), 3);
+    EXPECT_EQ(infoOf(dir / "v.txt").links, 1u);
+    EXPECT_EQ(readFile(dir / "v.txt"), "two volumes");
+    EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));  // nothing was done
+}
+
+// A hard-link run stopped after each possible link (a killed program): every
+// path still holds its bytes, and the next start ends the run from the
+// journal, leaving no temporary name; what was made can then be undone.
+TEST_F(DuplicateActionsTest, AnInterruptedHardLinkRunLeavesEveryCopyIntact) {
+    for (std::size_t stopAt : {0u, 1u, 2u}) {
+        SCOPED_TRACE(stopAt);
+        TempDir dir;
+        const std::string content = noise(3000, static_cast<std::uint32_t>(stopAt) + 11);
+        const TextList names = {"c0.bin", "c1.bin", "c2.bin", "kept.bin"};
+        TextList entries;
+        for (const std::string& name : names) {
+            ASSERT_TRUE(writeFile(dir / name, content));
+            entries.push_back(dir / name);
+        }
+        ASSERT_NE(openOn(entries), nullptr);
+        ASSERT_TRUE(runToEnd());
+        clickFilter(F::kId按钮3);  // kept.bin, the last, stays
+        const FileInfo kept = infoOf(dir / "kept.bin");
+        std::vector<std::uint64_t> before;
+        for (int i = 0; i < 3; ++i) before.push_back(infoOf(dir / names[i]).index);
+
+        qv::setLinkStopHookForTests([&](std::size_t index) { return index == stopAt; });
+        command(F::kMenu替换为硬链接);
+        qv::setLinkStopHookForTests(nullptr);
+        ASSERT_TRUE(qv::journalAwaitsRecovery());
+        for (const std::string& name : names) EXPECT_EQ(readFile(dir / name), content) << name;
+        // The link of copy stopAt waits under its temporary name beside it.
+        EXPECT_EQ(listTree(dir.path()).size(), names.size() + 1);
+
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+        StartHost start;
+        qv::OperationRunner runner(start);
+        runner.recoverIfCutOff();
+        EXPECT_EQ(
+            start.lines,
+            (std::vector<std::string>{"上次的替换为硬链接在中途被中断，已结束：" +
+                                      std::to_string(stopAt) + " 个文件已是硬链接，" +
+                                      std::to_string(3 - stopAt) + " 个文件保持原样，可以撤销"}));
+        EXPECT_FALSE(start.undoAvailable);  // the workbench does not undo the filter's runs
+        EXPECT_FALSE(qv::journalAwaitsRecovery());
+        EXPECT_EQ(listTree(dir.path()), names);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(readFile(dir / names[i]), content);
+            EXPECT_EQ(infoOf(dir / names[i]).index, i < stopAt ? kept.index : before[i]) << i;
+        }
+        EXPECT_EQ(qv::duplicateUndoAvailable(), stopAt > 0);
+        if (stopAt > 0) {
+            const qv::DuplicateUndoOutcome undo = qv::undoLastDuplicateOperation(nullptr);
+            EXPECT_TRUE(undo.undone);
+            EXPECT_TRUE(undo.failures.empty());
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_NE(infoOf(dir / names[i]).index, kept.index) << i;
+            EXPECT_EQ(infoOf(dir / "kept.bin").links, 1u);
+        }
+    }
+}
+
+// The workbench's reader finds a cut-off run of the filter: it is ended, not
+// reported as unreadable, and the journal is not emptied over it.
+TEST_F(DuplicateActionsTest, TheWorkbenchEndsACutOffMoveAsideWithoutCallingItUnreadable) {
+    TempDir dir, save;
+    ASSERT_TRUE(writeFile(dir / "a.txt", "aside"));
+    ASSERT_TRUE(writeFile(dir / "b.txt", "aside"));
+    setSaveDirectory(save.path());
+    ASSERT_NE(openOn({dir / "a.txt", dir / "b.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);
+    EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+    const std::string target = *qv::moveAsideTarget(save.path(), dir / "a.txt");
+    ASSERT_EQ(readFile(target), "aside");
+    // Cut the journal before its end mark, as a program killed there leaves it.
+    std::string journal = readFile(data_.journalPath());
+    const std::string end = qv::journalMark('D');
+    ASSERT_EQ(journal.substr(journal.size() - end.size()), end);
+    journal.resize(journal.size() - end.size());
+    ASSERT_TRUE(writeFile(data_.journalPath(), journal));
+    ASSERT_TRUE(qv::journalAwaitsRecovery());
+    qv::JournalFile file;
+    EXPECT_FALSE(file.start());  // never emptied before it is recovered
+
+    StartHost start;
+    qv::OperationRunner runner(start);
+    runner.recoverLastOperation();
+    EXPECT_EQ(start.lines,
+              (std::vector<std::string>{
+                  "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销"}));
+    EXPECT_FALSE(qv::journalAwaitsRecovery());
+    EXPECT_EQ(readFile(target), "aside");
+    ASSERT_TRUE(qv::duplicateUndoAvailable());
+    EXPECT_TRUE(qv::undoLastDuplicateOperation(nullptr).undone);
+    EXPECT_EQ(readFile(dir / "a.txt"), "aside");
+    EXPECT_FALSE(qv::pathExists(target));
+}
+
+// Creates a folder and its missing parents through the long form.
+bool makeLongDirs(const std::string& path) {
+    for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryW(qv::longPathOf(path.substr(0, at)).c_str(), nullptr);
+    CreateDirectoryW(qv::longPathOf(path).c_str(), nullptr);
+    return qv::isDirectory(path);
+}
+
+bool setLongLastWrite(const std::string& path, std::uint64_t ticks) {
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME t = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const bool ok = SetFileTime(h, nullptr, nullptr, &t) != FALSE;
+    CloseHandle(h);
+    return ok;
+}
+
+std::string readLongFile(const std::string& path) {
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
+    CloseHandle(h);
+    return out;
+}
+
+// Paths beyond MAX_PATH, in folders named in several scripts: a copy becomes
+// a hard link (its temporary name beside it beyond MAX_PATH too), then
+// (grouped again, the link and its kept file now one file) the other copy
+// moves aside to a mirror longer still; the move is undone. (The folders stay
+// below MAX_PATH: the hashing run knows the identity of files only there.)
+TEST_F(DuplicateActionsTest, PathsBeyondMaxPathAreLinkedAndMovedAside) {
+    TempDir dir, save;
+    WideCleanup cleanup(dir.path()), cleanupSave(save.path());
+    std::string deep = dir.path();
+    for (int i = 0; i < 4; ++i)
+        deep += "\\" + std::string(48, static_cast<char>('a' + i)) +
+                "\xD6\xD0"
+                "\x94\x39\xFC\x36";
+    const std::string name = "\\" + std::string(40, 'f') + ".bin";
+    const std::string content = noise(70000, 5);
+    const std::string k = deep + "\\k" + name, c1 = deep + "\\c1" + name, c2 = deep + "\\c2" + name;
+    ASSERT_GT(qv::wideOf(k).size(), static_cast<std::size_t>(MAX_PATH));
+    for (const std::string& path : {k, c1, c2}) {
+        ASSERT_TRUE(makeLongDirs(path.substr(0, path.size() - name.size())));
+        ASSERT_TRUE(writeWideFile(qv::longPathOf(path), content));
+    }
+    ASSERT_TRUE(setLongLastWrite(k, kT3));
+    ASSERT_TRUE(setLongLastWrite(c1, kT1));
+    ASSERT_TRUE(setLongLastWrite(c2, kT2));
+    setSaveDirectory(save.path());
+    ASSERT_NE(openOn({k, c1, c2}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    command(F::kMenu每组保留最新的);
+    for (int r = 0; r < rows(F::kId超级列表框2); ++r)
+        if (wideCell(F::kId超级列表框2, r, 0) == c2) selectDuplicate(r);
+    clickFilter(F::kId按钮4);  // c2 is kept too
+    ASSERT_EQ(rows(F::kId超级列表框2), 1);
+    EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+    EXPECT_EQ(infoOf(c1).index, infoOf(k).index);
+    EXPECT_EQ(readLongFile(c1), content);
+
+    ASSERT_TRUE(runToEnd());  // k and c1 are one file now: c2 is its copy
+    ASSERT_EQ(rows(F::kId超级列表框2), 2);
+    command(F::kMenu每组保留最新的);
+    ASSERT_EQ(rows(F::kId超级列表框2), 1);
+    EXPECT_EQ(wideCell(F::kId超级列表框2, 0, 0), c2);
+    EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+    const std::string target = *qv::moveAsideTarget(save.path(), c2);
+    EXPECT_EQ(readLongFile(target), content);
+    EXPECT_FALSE(qv::pathExists(c2));
+
+    EXPECT_EQ(
+        commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：1 个文件移回原处", 0),
+        0u);
+    EXPECT_EQ(readLongFile(c2), content);
+    EXPECT_FALSE(qv::pathExists(target));
+}
+
+// The linux name of a path of this Wine prefix.
+std::wstring unixNameOf(const std::string& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return std::wstring();
+    char* unix = unixName(qv::wideOf(path).c_str());
+    if (!unix) return std::wstring();
+    std::wstring out;
+    for (const char* p = unix; *p; ++p) out.push_back(static_cast<unsigned char>(*p));
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+// The export through the save dialog, to a folder whose name code page 936
+// cannot spell, read back by Python's csv module: a record per
+// member of every group, fields as the table and the disk say.
+TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
+    TempDir dir;
+    // Folder names with a formula's "=", an apostrophe and a comma.
+    const std::string odd = dir / "=1+2";
+    const std::string quoted = dir / "say 'hi', 中文";
+    ASSERT_TRUE(writeFile(odd + "\\a.txt", "abc"));
+    ASSERT_TRUE(writeFile(quoted + "\\a.txt", "abc"));
+    ASSERT_TRUE(setLastWrite(odd + "\\a.txt", kT1));
+    ASSERT_TRUE(setLastWrite(quoted + "\\a.txt", kT2));
+    ASSERT_NE(openOn({odd + "\\a.txt", quoted + "\\a.txt"}), nullptr);
+    ASSERT_TRUE(runToEnd());
+    clickFilter(F::kId按钮3);  // the second stays
+
+    // A folder whose name code page 936 cannot spell (U+1F600), made by the
+    // wide calls: the dialog gives the name back in UTF-16, and the program
+    // writes through the long form. (Wine's save dialog takes no path beyond
+    // MAX_PATH: its own buffers end there.)
+    const std::string folder = dir / ("\x94\x39\xFC\x36"
+                                      "导出");  // U+1F600 导出
+    ASSERT_TRUE(CreateDirectoryW(qv::longPathOf(folder).c_str(), nullptr));
+    const std::string csvPath = folder + "\\重复文件.csv";
+    const std::wstring typed = qv::wideOf(csvPath);
+    DialogAnswerer answerer(
+        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt,
+                                 [&](HWND dialog) {
+                                     // The file name box of the save dialog.
+                                     for (int id : {0x47c /* cmb13 */, 0x480 /* edt1 */})
+                                         SendMessageTimeoutW(
+                                             GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                                             reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL,
+                                             2000, nullptr);
+                                 }}},
+        10000);
+    command(F::kMenu导出列表);
+    ASSERT_TRUE(answerer.finish());
+    ASSERT_TRUE(qv::pathExists(csvPath));
+
+    const std::string out = dir / "rows.txt";
+    const std::string script = dir / "read.py";
+    ASSERT_TRUE(writeFile(script,
+                          "import csv, sys\n"
+                          "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                          "    rows = list(csv.reader(f))\n"
+                          "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
+                          "    f.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n"));
+    // Python is given a plain name for the file: what is read is its bytes.
+    const std::string plain = dir / "export.csv";
+    ASSERT_TRUE(CopyFileW(qv::longPathOf(csvPath).c_str(), qv::longPathOf(plain).c_str(), TRUE));
+    ASSERT_TRUE(runUnix(L"/usr/bin/python3", L"\"" + unixNameOf(script) + L"\" \"" +
+                                                 unixNameOf(plain) + L"\" \"" + unixNameOf(out) +
+                                                 L"\""));
+    for (int i = 0; i < 500 && !qv::pathExists(out); ++i) Sleep(10);
+    Sleep(50);
+    const auto timeText = [](std::uint64_t ticks) {
+        FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, local;
+        SYSTEMTIME t;
+        FileTimeToLocalFileTime(&utc, &local);
+        FileTimeToSystemTime(&local, &t);
+        char text[32];
+        std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth,
+                      t.wDay, t.wHour, t.wMinute, t.wSecond);
+        return std::string(text);
+    };
+    const auto u = [](const std::string& text) { return qv::utf8OfText(text); };
+    const std::string expected = u("组号") + "\x1f" + u("路径") + "\x1f" + u("大小（字节）") +
+                                 "\x1f" + u("修改时间") + "\x1f" + "MD5" + "\x1f" + u("保留") +
+                                 "\x1e" + "1\x1f" + u(odd + "\\a.txt") +
+                                 "\x1f"
+                                 "3\x1f" +
+                                 timeText(kT1) + "\x1f" + kAbcDigest + "\x1f" + u("否") + "\x1e" +
+                                 "1\x1f" + u(quoted + "\\a.txt") +
+                                 "\x1f"
+                                 "3\x1f" +
+                                 timeText(kT2) + "\x1f" + kAbcDigest + "\x1f" + u("是");
+    EXPECT_EQ(readFile(out), expected);
+}
+
+}  // namespace
