@@ -601,20 +601,20 @@ std::string readLongFile(const std::string& path) {
 // Paths beyond MAX_PATH, in folders named in several scripts: a copy becomes
 // a hard link (its temporary name beside it beyond MAX_PATH too), then
 // (grouped again, the link and its kept file now one file) the other copy
-// moves aside to a mirror longer still; the move is undone. (The folders stay
-// below MAX_PATH: the hashing run knows the identity of files only there.)
+// moves aside to a mirror longer still; the move is undone. The folders are
+// beyond MAX_PATH too.
 TEST_F(DuplicateActionsTest, PathsBeyondMaxPathAreLinkedAndMovedAside) {
     TempDir dir, save;
     WideCleanup cleanup(dir.path()), cleanupSave(save.path());
     std::string deep = dir.path();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         deep += "\\" + std::string(48, static_cast<char>('a' + i)) +
                 "\xD6\xD0"
                 "\x94\x39\xFC\x36";
     const std::string name = "\\" + std::string(40, 'f') + ".bin";
     const std::string content = noise(70000, 5);
     const std::string k = deep + "\\k" + name, c1 = deep + "\\c1" + name, c2 = deep + "\\c2" + name;
-    ASSERT_GT(qv::wideOf(k).size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_GT(qv::wideOf(deep).size(), static_cast<std::size_t>(MAX_PATH));
     for (const std::string& path : {k, c1, c2}) {
         ASSERT_TRUE(makeLongDirs(path.substr(0, path.size() - name.size())));
         ASSERT_TRUE(writeWideFile(qv::longPathOf(path), content));
