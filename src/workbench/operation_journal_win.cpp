@@ -125,15 +125,22 @@ uint64_t fileTimeValue(LARGE_INTEGER time) { return static_cast<uint64_t>(time.Q
 }  // namespace
 
 bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key) const {
-    const std::string folder = folderPartOf(path);
-    const std::string name = path.substr(folder.size());
+    const size_t folderSize = folderPartOf(path).size();
+    const std::string_view folder = std::string_view(path).substr(0, folderSize);
+    const std::string_view name = std::string_view(path).substr(folderSize);
     const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
                        path.find('/') == std::string::npos &&
                        folder.find("\\.\\") == std::string::npos &&
                        folder.find("\\..\\") == std::string::npos;
     if (!plain) return false;
-    const std::string folderKey = pathKey(folder);
-    key = folderKey + pathKey(name);
+    // The key of a path is its folder's key and its name's, byte for byte
+    // (pathKey keeps every character's length); the rows of a batch come
+    // folder by folder, so the folder last looked at is most often the next.
+    key = pathKey(path);
+    const std::string_view folderKeyView = std::string_view(key).substr(0, folderSize);
+    if (folderKeyView == lastFolderKey_) return true;
+    const std::string folderKey(folderKeyView);
+    lastFolderKey_ = folderKey;
     if (!listedFolders_.emplace(folderKey, true).second) return true;
     // One pass over the folder's entries with their file index, size and
     // last-write time. Long names only: generating the short ones costs Wine

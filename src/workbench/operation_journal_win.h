@@ -80,6 +80,7 @@ class FolderListingProbe : public NameProbe {
 
     std::function<void()> idle_;
     mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
+    mutable std::string lastFolderKey_;  // the folder listed or found listed last
     mutable std::unordered_map<std::string, MovedFileId> names_;  // keys of listed entries
 };
 

@@ -276,6 +276,7 @@ TEST_F(UndoTest, TheUndoItemIsTheLastOfTheMenuAndEnabledOnlyWhileThereIsSomethin
     using Items = std::vector<std::pair<std::string, bool>>;
     const Items closed = {{"按数字排列", false}, {"按文本排列", false},  {"按日期排列", false},
                           {"按逻辑排列", false}, {"刷新列表^单", false}, {"刷新列表^全", false},
+                          {"正则替换…", false},  {"大小写转换", false},  {"按模板命名…", false},
                           {"撤销上次操作", true}};
     Items open = closed;
     open.back().second = false;
