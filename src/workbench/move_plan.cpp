@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/case_table.h"
 #include "common/failure_report.h"
 #include "common/text936.h"
 #include "common/text_codec.h"
@@ -38,19 +39,28 @@ std::string pathKey(std::string_view path) {
     std::string key(path);
     for (size_t i = 0; i < key.size();) {
         const unsigned char b = static_cast<unsigned char>(key[i]);
-        const size_t length = charLengthAt(key, i);
-        if (length == 1) {
+        if (b < 0x80) {
             if (b >= 'a' && b <= 'z') key[i] = static_cast<char>(b - 'a' + 'A');
             if (b == '/') key[i] = '\\';
-        } else {
-            unsigned char& t = reinterpret_cast<unsigned char&>(key[i + 1]);
-            if (b == 0xA3 && t >= 0xE1 && t <= 0xFA) t = static_cast<unsigned char>(t - 0x20);
-            if (b == 0xA6 && t >= 0xC1 && t <= 0xD8) t = static_cast<unsigned char>(t - 0x20);
-            if (b == 0xA7 && t >= 0xD1 && t <= 0xF1) t = static_cast<unsigned char>(t - 0x30);
-            // The small Roman numerals ⅰ-ⅹ are one name with the capitals Ⅰ-Ⅹ.
-            if (b == 0xA2 && t >= 0xA1 && t <= 0xAA) t = static_cast<unsigned char>(t + 0x50);
+            ++i;
+            continue;
         }
-        i += length;
+        const DecodedChar decoded = decodeCharAt(key, i);
+        if (decoded.length < 2) {  // 0x80, 0xFF, or bytes that spell nothing
+            i += charLengthAt(key, i);
+            continue;
+        }
+        // Ideographs and Hangul have no case, and the file system folds nothing
+        // beyond the BMP. A character whose capital is spelled with another
+        // number of bytes keeps its own (a key is as long as its path).
+        const char32_t c = decoded.codePoint;
+        if (c < 0x3400 || (c >= 0xA000 && c < 0xAC00) || (c > 0xD7A3 && c <= 0xFFFF)) {
+            const char32_t upper = upperCaseOf(c);
+            char bytes[4];
+            if (upper != c && encodeChar(upper, bytes) == decoded.length)
+                key.replace(i, decoded.length, bytes, decoded.length);
+        }
+        i += decoded.length;
     }
     return key;
 }

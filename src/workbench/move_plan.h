@@ -49,11 +49,13 @@ enum class MoveFailure : uint8_t {
 // The reason shown for a failure in the closing report (code-page-936 text).
 std::string failureReasonText(MoveFailure failure);
 
-// The text under which the file system finds a path: letters folded to upper
-// case (ASCII, and the full-width, Greek and Cyrillic letters of code page
-// 936, and the small Roman numerals to the capital ones, which the file
-// system also takes for one name), "/" read as "\", double-byte characters
-// stepped over whole.
+// The text under which the file system finds a path: letters of every script
+// of the BMP folded to upper case (ASCII, full-width, accented Latin, Greek,
+// Cyrillic, and the small Roman numerals to the capital ones, which the file
+// system also takes for one name), "/" read as "\", characters stepped over
+// whole. A key is as long as its path: the few letters whose capital is
+// spelled with another number of bytes (ā and Ā: two bytes and four) keep
+// their case.
 std::string pathKey(std::string_view path);
 
 // The folder part of a path: up to and including its last "\" (a trail byte

@@ -507,7 +507,7 @@ TEST_F(RulesTest, MoreThanFiveMarkedRowsAreCountedAndTheFirstFiveShown) {
     before["x.txt"] = "x";
     ASSERT_NE(openOn(dir, before, listed), nullptr);
     // Every row wants x: it is taken by a file that stays.
-    regex(".*", "x", false);
+    regex("^.*$", "x", false);
     EXPECT_EQ(bench_->markedRowCount(), 8u);
     DialogAnswerer answerer(Answer::button(IDYES), std::string(qv::kProgramTitle));
     clickWb(W::kId重命名按钮);
