@@ -98,13 +98,16 @@ FolderFacts factsOf(std::string_view folder) {
     return facts;
 }
 
-NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide) {
+// `keptEnd`: the name ends in the character the file's own name ends in now.
+NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide,
+                      bool keptEnd = false) {
     if (!textToUtf16(name, wide)) return NameFault::kUnspellable;
     if (wide.empty()) return NameFault::kEmpty;
     for (char16_t c : wide)
         if (isForbiddenUnit(c)) return NameFault::kBadCharacter;
     if (isDeviceName(wide)) return NameFault::kDeviceName;
-    if (wide.back() == u'.' || wide.back() == u' ') return NameFault::kTrailingDotSpace;
+    if ((wide.back() == u'.' || wide.back() == u' ') && !keptEnd)
+        return NameFault::kTrailingDotSpace;
     if (wide.size() > kLongestNameUnits) return NameFault::kNameTooLong;
     if (!folder.spells) return NameFault::kUnspellable;
     // The long form adds "\\?\" in front.
@@ -192,7 +195,13 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
                     folder = factsOf(row.folder);
                     lastFolder = &row.folder;
                 }
-                check.marks[k].fault = nameFaultIn(folder, row.newName, wide);
+                // A file whose name ends in a dot or a space (made on another
+                // system) may keep that end: the disk holds such names, and
+                // the run reaches them by their long form.
+                const bool keptEnd = !row.oldName.empty() && !row.newName.empty() &&
+                                     row.oldName.back() == row.newName.back() &&
+                                     (row.oldName.back() == '.' || row.oldName.back() == ' ');
+                check.marks[k].fault = nameFaultIn(folder, row.newName, wide, keptEnd);
             }
             if (check.marks[k].fault != NameFault::kNone) continue;
         }

@@ -24,6 +24,7 @@ enum class NameFault : uint8_t {
     kBadCharacter,      // < > : " / \ | ? * or a control character
     kDeviceName,        // CON PRN AUX NUL COM1-9 LPT1-9, with any extension
     kTrailingDotSpace,  // ends with a dot or a space, which the system would drop
+                        // (unless the file's own name ends so: it keeps that end)
     kNameTooLong,       // more than 255 UTF-16 units
     kPathTooLong,       // the whole path beyond the system's 32,767 units
     kNotFullPath,       // the folder is no full path on a drive

@@ -104,6 +104,9 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
         {"i.txt", "", "新文件名为空"},
         {"j.txt", "CON.txt", "文件名是系统保留的设备名"},
         {"k.txt", "k.", "文件名以点或空格结尾"},
+        {"made elsewhere.", "9.", ""},  // the file's own name ends so: it may keep that end
+        {"made there ", "9 ", ""},
+        {"dot.", "9 ", "文件名以点或空格结尾"},
         {"l.txt", std::string(300, 'l'), "文件名超过 255 个字符"},
         {"m.txt", "m\x81", "新文件名含有被截断的字符"},
         {"gone.txt", "here.txt", "源文件已不存在"},
