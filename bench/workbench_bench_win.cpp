@@ -178,6 +178,25 @@ int main(int argc, char** argv) {
                               {L"按模板命名", {{qv::kTemplateEditId, L"{文件名}_{序号:1,6}"}}});
         });
         record("  conflict marking alone, after the template", bench->lastMarkingSeconds());
+        {
+            // Where the marking's time goes: the rows read, the names judged
+            // and the moves planned (with the folders listed before).
+            const qv::FileTable& cells = bench->table();
+            double t = now();
+            std::vector<qv::RenameRow> renameRows;
+            renameRows.reserve(static_cast<size_t>(cells.rowCount()));
+            for (int row = 0; row < cells.rowCount(); ++row)
+                renameRows.push_back(qv::renameRowOf(cells, row));
+            record("    of which reading the rows", now() - t);
+            const qv::FolderListingProbe listed(nullptr);
+            qv::checkRenameRows(renameRows, listed, "1");
+            t = now();
+            const qv::RenameCheck check = qv::checkRenameRows(renameRows, listed, "1");
+            record("    of which judging and planning", now() - t);
+            t = now();
+            qv::planMoves(check.requests, listed, qv::TemporaryNames::kCyclesOnly, "1");
+            record("      of which planning", now() - t);
+        }
         timed(kReload, table, [&] { command(W::kMenu刷新列表全); });
         t0 = now();
         SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);

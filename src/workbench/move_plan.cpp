@@ -299,14 +299,14 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         const auto target = byTarget.try_emplace(toKeys[i], i);
         if (!target.second) {
             failure[i] = MoveFailure::kSameNewName;
-        } else if (!probe.exists(requests[i].from)) {
+        } else if (!(files[i] = probe.identityByKey(requests[i].from, fromKeys[i])) &&
+                   !probe.existsByKey(requests[i].from, fromKeys[i])) {
+            // A path that holds a file has its identity, where the probe knows it.
             failure[i] = MoveFailure::kSourceGone;
-        } else if (requests[i].file && (files[i] = probe.identity(requests[i].from)) &&
-                   !sameFile(*files[i], *requests[i].file)) {
+        } else if (requests[i].file && files[i] && !sameFile(*files[i], *requests[i].file)) {
             failure[i] = MoveFailure::kReplaced;
         } else {
             live[i] = true;
-            if (!files[i]) files[i] = probe.identity(requests[i].from);
             if (!files[i]) files[i] = requests[i].file;
             continue;
         }
@@ -324,7 +324,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         if (holder != bySource.end()) {
             waitsFor[i] = holder->second;
             waitedBy[holder->second] = i;
-        } else if (probe.exists(requests[i].to)) {
+        } else if (probe.existsByKey(requests[i].to, toKeys[i])) {
             failure[i] = MoveFailure::kNameTaken;
             refusedNow.push_back(i);
         }
