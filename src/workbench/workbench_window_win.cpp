@@ -341,8 +341,10 @@ LRESULT WorkbenchWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kMsgMarkRows:
             markPosted_ = false;
-            markRows();
-            InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+            if (marksStale_) {  // not marked meanwhile
+                markRows();
+                InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+            }
             return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kResolveTimer);
@@ -602,6 +604,7 @@ void WorkbenchWindow::markRows() {
 }
 
 void WorkbenchWindow::showMarks(std::vector<RowMark> marks, size_t markedCount) {
+    marksStale_ = false;
     marks_ = std::move(marks);
     markedCount_ = markedCount;
     setPathColumnTitle(markedPathColumnTitle(table_.rowCount(), markedCount_));
@@ -679,7 +682,9 @@ void WorkbenchWindow::resolvePathCell(int row) {
     --pendingCount_;
     if (isPlainDirectory(entry)) {
         table_.setCellText(row, kPathColumn, std::move(entry));
-        postMarkRows();  // the row's mark was made with the cell it had
+        // The row's mark was made with the cell it had: the rows are marked
+        // again once the pending tests are done (one marking, not one per row).
+        marksStale_ = true;
     }
 }
 
@@ -692,6 +697,7 @@ void WorkbenchWindow::postMarkRows() {
 void WorkbenchWindow::resumeIdleWork() {
     resumeResolveTimer();
     forgetListedNames();
+    marksStale_ = true;
     postMarkRows();
 }
 
@@ -700,6 +706,7 @@ void WorkbenchWindow::resolveAllPathCells() {
         resolvePathCell(static_cast<int>(row));
     }
     pauseResolveTimer();
+    if (marksStale_) postMarkRows();
 }
 
 void WorkbenchWindow::pauseResolveTimer() {
@@ -719,6 +726,7 @@ void WorkbenchWindow::onResolveTimer() {
         if ((resolveCursor_ & 63) == 0 && GetTickCount() - start >= kResolveSliceMs) return;
     }
     pauseResolveTimer();
+    if (marksStale_) postMarkRows();
 }
 
 // Reload: the workbench directory walked again (the walk processes window

@@ -310,7 +310,8 @@ private:
     HMENU 大小写转换_ = nullptr;  // submenu of 功能列表_, destroyed with it
     std::vector<RowMark> marks_;  // per row, as the table shows them
     size_t markedCount_ = 0;
-    bool markPosted_ = false;  // a marking after a path cell changed is queued
+    bool markPosted_ = false;  // a marking of the rows is queued
+    bool marksStale_ = false;  // path cells changed after the last marking
     std::unique_ptr<FolderListingProbe> markProbe_;
     double lastMarkingSeconds_ = 0;
     HFONT tableFont_ = nullptr;
