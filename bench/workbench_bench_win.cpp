@@ -223,9 +223,9 @@ int main(int argc, char** argv) {
             qv::pumpMessages();
             HWND table = bench->control(W::kId超级列表框1);
             timed(kTaken, table, [&] {
-                commandWithDialog(bench->hwnd(), W::kMenu按模板命名,
-                                  {L"按模板命名",
-                                   {{qv::kTemplateEditId, L"{拍摄日期:yyyyMMdd_HHmmss}"}}});
+                commandWithDialog(
+                    bench->hwnd(), W::kMenu按模板命名,
+                    {L"按模板命名", {{qv::kTemplateEditId, L"{拍摄日期:yyyyMMdd_HHmmss}"}}});
             });
             SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
             qv::pumpMessages();

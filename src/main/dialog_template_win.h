@@ -19,19 +19,19 @@ inline constexpr WORD kStaticClass = 0x0082;
 // An in-memory dialog template: a DLGTEMPLATE with its texts, then one
 // DWORD-aligned DLGITEMTEMPLATE per control.
 class DialogTemplate {
-public:
+  public:
     DialogTemplate(DWORD style, short width, short height, const std::wstring& font, WORD points) {
         addDword(style);
-        addDword(0);           // extended style
+        addDword(0);  // extended style
         countAt_ = words_.size();
-        words_.push_back(0);   // number of controls, counted as they are added
-        addShort(0);           // x
-        addShort(0);           // y
+        words_.push_back(0);  // number of controls, counted as they are added
+        addShort(0);          // x
+        addShort(0);          // y
         addShort(width);
         addShort(height);
-        words_.push_back(0);   // no menu
-        words_.push_back(0);   // the standard dialog class
-        addText(L"");          // the caption is set when the dialog starts
+        words_.push_back(0);  // no menu
+        words_.push_back(0);  // the standard dialog class
+        addText(L"");         // the caption is set when the dialog starts
         words_.push_back(points);
         addText(font);
     }
@@ -55,7 +55,7 @@ public:
 
     const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
 
-private:
+  private:
     void addDword(DWORD value) {
         words_.push_back(LOWORD(value));
         words_.push_back(HIWORD(value));

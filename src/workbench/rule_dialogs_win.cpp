@@ -88,14 +88,19 @@ INT_PTR CALLBACK regexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
                         reinterpret_cast<RegexQuery*>(GetWindowLongPtrW(dialog, DWLP_USER));
                     query->pattern = itemText(dialog, kRegexPatternId);
                     query->replacement = itemText(dialog, kRegexReplacementId);
-                    query->ignoreCase = IsDlgButtonChecked(dialog, kRegexIgnoreCaseId) == BST_CHECKED;
+                    query->ignoreCase =
+                        IsDlgButtonChecked(dialog, kRegexIgnoreCaseId) == BST_CHECKED;
                     EndDialog(dialog, IDOK);
                     return TRUE;
                 }
-                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    return TRUE;
             }
             break;
-        case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
+        case WM_CLOSE:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
     }
     return FALSE;
 }
@@ -120,10 +125,14 @@ INT_PTR CALLBACK templateDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
                     EndDialog(dialog, IDOK);
                     return TRUE;
                 }
-                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, IDCANCEL);
+                    return TRUE;
             }
             break;
-        case WM_CLOSE: EndDialog(dialog, IDCANCEL); return TRUE;
+        case WM_CLOSE:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
     }
     return FALSE;
 }
@@ -140,8 +149,8 @@ bool regexReplaceDialog(HWND owner, RegexQuery& query) {
     DialogTemplate dialog(kDialogStyle, kWidth, kHeight, L"微软雅黑", kFontPoints);
     dialog.addControl(kStaticClass, -1, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, kInner,
                       kLabelHeight, L"查找（正则表达式）：");
-    dialog.addControl(kEditClass, kRegexPatternId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-                      kMargin, kPatternTop, kInner, kEditHeight, L"");
+    dialog.addControl(kEditClass, kRegexPatternId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin,
+                      kPatternTop, kInner, kEditHeight, L"");
     dialog.addControl(kStaticClass, -1, SS_LEFT | SS_NOPREFIX, kMargin, kReplacementLabelTop,
                       kInner, kLabelHeight, L"替换为（$1-$9 为分组，$& 为整个匹配，$$ 为 $）：");
     dialog.addControl(kEditClass, kRegexReplacementId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
@@ -170,13 +179,13 @@ bool nameTemplateDialog(HWND owner, std::string& text) {
                       L"{修改日期:格式} {创建日期:格式} {拍摄日期:格式}，"
                       L"格式中 yyyy MM dd HH mm ss 为年月日时分秒\r\n"
                       L"例：{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,3}");
-    dialog.addControl(kEditClass, kTemplateEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-                      kMargin, kEditTop, kInner, kEditHeight, L"");
+    dialog.addControl(kEditClass, kTemplateEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin,
+                      kEditTop, kInner, kEditHeight, L"");
     addButtons(dialog, kButtonTop);
     std::string answer = text;
     const INT_PTR result =
-        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner,
-                                templateDialogProc, reinterpret_cast<LPARAM>(&answer));
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner, templateDialogProc,
+                                reinterpret_cast<LPARAM>(&answer));
     if (result != IDOK) return false;
     text = answer;
     return true;

@@ -22,7 +22,6 @@
 #include "workbench/letter_case.h"
 #include "workbench/move_plan.h"
 #include "workbench/name_template.h"
-#include "workbench/path_test.h"
 #include "workbench/regex_replace.h"
 #include "workbench/rule_dialogs_win.h"
 #include "workbench/rules.h"
@@ -39,8 +38,8 @@ WorkbenchWindow* g_current = nullptr;
 // button is pressed in it; wParam is the box's control id.
 constexpr UINT kMsgStartBoxPressed = WM_APP + 1;
 
-// Posted to mark the rows again after the idle-time directory tests changed
-// path cells.
+// Posted to mark the rows again once the pending window events are handled:
+// after the idle-time directory tests changed path cells, or files moved.
 constexpr UINT kMsgMarkRows = WM_APP + 2;
 
 constexpr int kAnswerYes = IDYES - 1;
@@ -599,8 +598,8 @@ void WorkbenchWindow::markRows() {
     RenameCheck check = checkRenameRows(renameRows(), *markProbe_, "0");
     showMarks(std::move(check.marks), check.markedCount);
     QueryPerformanceCounter(&end);
-    lastMarkingSeconds_ =
-        static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    lastMarkingSeconds_ = static_cast<double>(end.QuadPart - start.QuadPart) /
+                          static_cast<double>(frequency.QuadPart);
 }
 
 void WorkbenchWindow::showMarks(std::vector<RowMark> marks, size_t markedCount) {
@@ -935,10 +934,9 @@ void WorkbenchWindow::on重命名按钮Click() {
             if (!check.marks[k].marked()) continue;
             marked.add(rows[k].oldName + " → " + rows[k].newName, markReasonText(check.marks[k]));
         }
-        const std::string question =
-            marked.message("有 " + std::to_string(check.markedCount) +
-                           " 行的新文件名无法使用，这些行不会重命名：") +
-            "\r\n\r\n是否重命名其余的行？";
+        const std::string question = marked.message("有 " + std::to_string(check.markedCount) +
+                                                    " 行的新文件名无法使用，这些行不会重命名：") +
+                                     "\r\n\r\n是否重命名其余的行？";
         if (timedMessageBox(question, MB_YESNO, kProgramTitle) != kAnswerYes || destroyed_) {
             resumeResolveTimer();
             return;
@@ -1009,9 +1007,11 @@ void WorkbenchWindow::on按模板命名Selected() {
     if (run.noPhotoDate == 0 && run.noFileDate == 0) return;
     std::string message = "已按模板命名 " + std::to_string(run.built) + " 行。";
     if (run.noPhotoDate > 0)
-        message += "\r\n有 " + std::to_string(run.noPhotoDate) + " 行的文件没有拍摄日期，新文件名未变。";
+        message +=
+            "\r\n有 " + std::to_string(run.noPhotoDate) + " 行的文件没有拍摄日期，新文件名未变。";
     if (run.noFileDate > 0)
-        message += "\r\n有 " + std::to_string(run.noFileDate) + " 行的文件无法读取日期，新文件名未变。";
+        message +=
+            "\r\n有 " + std::to_string(run.noFileDate) + " 行的文件无法读取日期，新文件名未变。";
     timedMessageBox(message, MB_OK, kProgramTitle);
 }
 

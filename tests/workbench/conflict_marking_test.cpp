@@ -120,7 +120,10 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
         {"s.txt", "\\s.txt", "新文件名为空"},
         {"t.txt", "sub\\CON", "文件名是系统保留的设备名"},
         {"u.txt", "su?b\\u.txt", "文件名含有不允许的字符"},
-        {"v.txt", "\x81\x5C" "v.txt", ""},  // a trail byte 0x5C names no folder
+        {"v.txt",
+         "\x81\x5C"
+         "v.txt",
+         ""},  // a trail byte 0x5C names no folder
     };
     qvtest::MemoryDisk disk;
     disk.addFolder("D:\\p");

@@ -833,12 +833,12 @@ TEST(MovePlan, PathKeysAndTemporaryNames) {
         std::u32string small, capital;
         bool oneName;
     } folds[] = {
-        {U"\u00e4.txt", U"\u00c4.TXT", true},              // ä Ä, four bytes each
-        {U"\u03ad\u03c9", U"\u0388\u03a9", true},          // έω ΈΩ
-        {U"\u0451\u0436", U"\u0401\u0416", true},          // ёж ЁЖ
-        {U"\u0101", U"\u0100", false},                      // ā two bytes, Ā four: kept
-        {U"\u4e2d\uac00", U"\u4e2d\uac00", true},          // 中가: no case
-        {U"\U00010428", U"\U00010400", false},              // Deseret: beyond the BMP
+        {U"\u00e4.txt", U"\u00c4.TXT", true},      // ä Ä, four bytes each
+        {U"\u03ad\u03c9", U"\u0388\u03a9", true},  // έω ΈΩ
+        {U"\u0451\u0436", U"\u0401\u0416", true},  // ёж ЁЖ
+        {U"\u0101", U"\u0100", false},             // ā two bytes, Ā four: kept
+        {U"\u4e2d\uac00", U"\u4e2d\uac00", true},  // 中가: no case
+        {U"\U00010428", U"\U00010400", false},     // Deseret: beyond the BMP
     };
     for (const Fold& f : folds) {
         const std::string small = textOf(f.small), capital = textOf(f.capital);

@@ -144,8 +144,7 @@ class RulesTest : public MainWindowTest {
                              typeInto(d, qv::kRegexPatternId, pattern);
                              typeInto(d, qv::kRegexReplacementId, replacement);
                              DWORD_PTR ignored = 0;
-                             SendMessageTimeoutW(GetDlgItem(d, qv::kRegexIgnoreCaseId),
-                                                 BM_SETCHECK,
+                             SendMessageTimeoutW(GetDlgItem(d, qv::kRegexIgnoreCaseId), BM_SETCHECK,
                                                  ignoreCase ? BST_CHECKED : BST_UNCHECKED, 0,
                                                  SMTO_NORMAL, 5000, &ignored);
                          }});
@@ -206,9 +205,9 @@ TEST_F(RulesTest, TheMenuOffersTheRulesAfterTheReloadsAndTheUndoStaysLast) {
     EXPECT_EQ(seen.owner, bench_->hwnd());
     EXPECT_FALSE(seen.ownerEnabled);
     using Buttons = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ(seen.buttons, (Buttons{{qv::kRegexIgnoreCaseId, "忽略大小写"},
-                                     {IDOK, "确定"},
-                                     {IDCANCEL, "取消"}}));
+    EXPECT_EQ(
+        seen.buttons,
+        (Buttons{{qv::kRegexIgnoreCaseId, "忽略大小写"}, {IDOK, "确定"}, {IDCANCEL, "取消"}}));
     // Cancel changes nothing.
     EXPECT_EQ(newNames(), (TextList{"a"}));
 
@@ -220,16 +219,17 @@ TEST_F(RulesTest, TheMenuOffersTheRulesAfterTheReloadsAndTheUndoStaysLast) {
     EXPECT_EQ(newNames(), (TextList{"[a]-07"}));
     std::string patternShown, replacementShown;
     bool checked = false;
-    DialogAnswerer again({{Answer::button(IDCANCEL), std::string(qv::kRegexDialogCaption),
-                           [&](HWND d) {
-                               patternShown = textIn(d, qv::kRegexPatternId);
-                               replacementShown = textIn(d, qv::kRegexReplacementId);
-                               DWORD_PTR state = 0;
-                               SendMessageTimeoutW(GetDlgItem(d, qv::kRegexIgnoreCaseId),
-                                                   BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &state);
-                               checked = state == BST_CHECKED;
-                           }},
-                          {Answer::key(VK_ESCAPE), std::string(qv::kTemplateDialogCaption), nullptr}});
+    DialogAnswerer again(
+        {{Answer::button(IDCANCEL), std::string(qv::kRegexDialogCaption),
+          [&](HWND d) {
+              patternShown = textIn(d, qv::kRegexPatternId);
+              replacementShown = textIn(d, qv::kRegexReplacementId);
+              DWORD_PTR state = 0;
+              SendMessageTimeoutW(GetDlgItem(d, qv::kRegexIgnoreCaseId), BM_GETCHECK, 0, 0,
+                                  SMTO_NORMAL, 5000, &state);
+              checked = state == BST_CHECKED;
+          }},
+         {Answer::key(VK_ESCAPE), std::string(qv::kTemplateDialogCaption), nullptr}});
     menuWb(W::kMenu正则替换);
     menuWb(W::kMenu按模板命名);
     ASSERT_TRUE(again.finish());
@@ -276,7 +276,10 @@ TEST_F(RulesTest, RegexReplaceWorksOnCharactersOfEveryScript) {
          false,
          {"IMG_[0001]$", "img_[0002]$", "照片二〇二五", textOf(U"Straße_Ab"),
           textOf(U"Фото_[7]$")}},
-        {"case-sensitive", "img", "pic", false,
+        {"case-sensitive",
+         "img",
+         "pic",
+         false,
          {"IMG_0001", "pic_0002", "照片二〇二五", textOf(U"Straße_Ab"), textOf(U"Фото_7")}},
         {"ignoring case, in every script",
          textOf(U"img|ФОТО|STRASSE|straße"),
@@ -384,16 +387,16 @@ TEST_F(RulesTest, ACameraFolderIsNamedByThePhotosDatesInOneDialog) {
     ASSERT_NE(openOn(dir, {}, listed), nullptr);
     applyTemplate("{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,3}",
                   "已按模板命名 3 行。\r\n有 4 行的文件没有拍摄日期，新文件名未变。");
-    EXPECT_EQ(newNames(), (TextList{"20250401_143012_001", "20250401_143059_002",
-                                    "20250402_080500_003", "IMG_0004", "IMG_0005", "IMG_0006",
-                                    "IMG_0007"}));
+    EXPECT_EQ(newNames(),
+              (TextList{"20250401_143012_001", "20250401_143059_002", "20250402_080500_003",
+                        "IMG_0004", "IMG_0005", "IMG_0006", "IMG_0007"}));
     EXPECT_EQ(bench_->markedRowCount(), 0u);
     clickWb(W::kId重命名按钮);
     const std::vector<std::string> onDisk = listTree(dir.path());
-    EXPECT_EQ(onDisk, (std::vector<std::string>{"20250401_143012_001.jpg",
-                                                "20250401_143059_002.jpg",
-                                                "20250402_080500_003.tif", "IMG_0004.jpg",
-                                                "IMG_0005.jpg", "IMG_0006.jpg", "IMG_0007.jpg"}));
+    EXPECT_EQ(onDisk,
+              (std::vector<std::string>{"20250401_143012_001.jpg", "20250401_143059_002.jpg",
+                                        "20250402_080500_003.tif", "IMG_0004.jpg", "IMG_0005.jpg",
+                                        "IMG_0006.jpg", "IMG_0007.jpg"}));
 }
 
 TEST_F(RulesTest, TemplatesBuildNamesFromCellsNumbersAndFileDates) {
@@ -436,22 +439,23 @@ TEST_F(RulesTest, TemplatesBuildNamesFromCellsNumbersAndFileDates) {
 
 TEST_F(RulesTest, MarkedRowsShowBeforeTheRunAndTheRunDoesWhatTheMarkingSaid) {
     TempDir dir;
-    const Files before = {{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}, {"d.txt", "D"},
-                          {"e.txt", "E"}, {"f.txt", "F"}, {"g.txt", "G"}, {"taken.txt", "T"},
-                          {"sub\\keep.txt", "K"}};
+    const Files before = {{"a.txt", "A"}, {"b.txt", "B"},     {"c.txt", "C"},
+                          {"d.txt", "D"}, {"e.txt", "E"},     {"f.txt", "F"},
+                          {"g.txt", "G"}, {"taken.txt", "T"}, {"sub\\keep.txt", "K"}};
     ASSERT_NE(openOn(dir, before, {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"}),
               nullptr);
     const std::string plainTitle = pathTitle();
     EXPECT_EQ(bench_->markedRowCount(), 0u);
-    regex("^a$", "taken", false);   // held by a file that stays
+    regex("^a$", "taken", false);    // held by a file that stays
     regex("^[bc]$", "same", false);  // two rows want one name: the later is marked
     regex("^d$", "CON", false);      // a device name
     regex("^e$", "e?", false);       // a character no name holds
-    regex("^g$", "sub\\g", false);  // into the subfolder beside it
+    regex("^g$", "sub\\g", false);   // into the subfolder beside it
     regex("^f$", "g", false);        // g.txt is moved away by its own row
     EXPECT_EQ(newNames(), (TextList{"taken", "same", "same", "CON", "e?", "g", "sub\\g"}));
     EXPECT_EQ(bench_->markedRowCount(), 4u);
-    EXPECT_EQ(pathTitle(), "路径[7]  有 4 行无法重命名（红色）  Ps：文件名不能包含\\ / : * ? \" < > |");
+    EXPECT_EQ(pathTitle(),
+              "路径[7]  有 4 行无法重命名（红色）  Ps：文件名不能包含\\ / : * ? \" < > |");
     const bool marked[] = {true, false, true, true, true, false, false};
     for (int row = 0; row < 7; ++row) {
         SCOPED_TRACE(row);
@@ -484,10 +488,15 @@ TEST_F(RulesTest, MarkedRowsShowBeforeTheRunAndTheRunDoesWhatTheMarkingSaid) {
         ASSERT_TRUE(answerer.finish());
         EXPECT_EQ(answerer.seen().text, question);
     }
-    EXPECT_EQ(filesBelow(dir.path()),
-              (Files{{"a.txt", "A"}, {"same.txt", "B"}, {"c.txt", "C"}, {"d.txt", "D"},
-                     {"e.txt", "E"}, {"g.txt", "F"}, {"sub\\g.txt", "G"}, {"taken.txt", "T"},
-                     {"sub\\keep.txt", "K"}}));
+    EXPECT_EQ(filesBelow(dir.path()), (Files{{"a.txt", "A"},
+                                             {"same.txt", "B"},
+                                             {"c.txt", "C"},
+                                             {"d.txt", "D"},
+                                             {"e.txt", "E"},
+                                             {"g.txt", "F"},
+                                             {"sub\\g.txt", "G"},
+                                             {"taken.txt", "T"},
+                                             {"sub\\keep.txt", "K"}}));
 
     // New names that ask for nothing mark nothing.
     clickWb(W::kId初始按钮);

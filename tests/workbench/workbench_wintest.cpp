@@ -718,9 +718,11 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
          {{"a.jpg", "A"}, {"b.jpg", "B"}, {"张三.jpg", "Z"}},
          {"a.jpg", "b.jpg", "张三.jpg"},
          [&] { clickWb(W::kIdN文件名按钮); },
-         {"", "有 3 行的新文件名无法使用，这些行不会重命名：\r\n"
-              "a.jpg → 001 a.jpg（源文件已不存在）\r\nb.jpg → 002 b.jpg（源文件已不存在）\r\n"
-              "张三.jpg → 003 张三.jpg（源文件已不存在）""\r\n\r\n是否重命名其余的行？"},
+         {"",
+          "有 3 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "a.jpg → 001 a.jpg（源文件已不存在）\r\nb.jpg → 002 b.jpg（源文件已不存在）\r\n"
+          "张三.jpg → 003 张三.jpg（源文件已不存在）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"001 a.jpg", "A"}, {"002 b.jpg", "B"}, {"003 张三.jpg", "Z"}}},
         {"a text sort before numbering: each file gets its own new name",
          {{"c.txt", "C"}, {"a.txt", "A"}, {"b.txt", "B"}},
@@ -761,13 +763,17 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框23, "t?t");
              clickWb(W::kId按钮1);
          },
-         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n" "b.txt → b_new.t?t（文件名含有不允许的字符）""\r\n\r\n是否重命名其余的行？"},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "b.txt → b_new.t?t（文件名含有不允许的字符）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a_new.txt", "A"}, {"b.txt", "B"}, {"c_new.txt", "C"}}},
         {"a row without a path cell fails the path test",
          {{"a.txt", "A"}},
          {"a.txt", "loose"},
          [&] { clickWb(W::kId按钮8); },
-         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n" "loose → loose&（所在文件夹不是完整的本地路径）""\r\n\r\n是否重命名其余的行？"},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "loose → loose&（所在文件夹不是完整的本地路径）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a&.txt", "A"}}},
         {"an existing destination is never replaced",
          {{"a.txt", "A"}, {"b.txt", "B"}, {"1.txt", "old"}},
@@ -776,7 +782,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              clickWb(W::kId单选框1);
              clickWb(W::kIdN文件名按钮1);
          },
-         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n" "a.txt → 1.txt（目标位置已有同名文件或文件夹）""\r\n\r\n是否重命名其余的行？"},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "a.txt → 1.txt（目标位置已有同名文件或文件夹）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a.txt", "A"}, {"1.txt", "old"}, {"2.txt", "B"}}},
         {"a shift by one succeeds in one run; a second run renames nothing and says why",
          {{"1.txt", "one"}, {"2.txt", "two"}},
@@ -786,9 +794,11 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框1, "2");
              clickWb(W::kIdN文件名按钮1);
          },
-         {"", "有 2 行的新文件名无法使用，这些行不会重命名：\r\n"
-              "1.txt → 2.txt（源文件已不存在）\r\n"
-              "2.txt → 3.txt（目标位置已有同名文件或文件夹）""\r\n\r\n是否重命名其余的行？"},
+         {"",
+          "有 2 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "1.txt → 2.txt（源文件已不存在）\r\n"
+          "2.txt → 3.txt（目标位置已有同名文件或文件夹）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"2.txt", "one"}, {"3.txt", "two"}}},
         {"emptied names: only the extension is left, and a row with nothing is passed over",
          {{"a.txt", "A"}, {"c", "C"}},
@@ -797,7 +807,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框14, "zzz");
              clickWb(W::kId去除按钮3);
          },
-         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n" "c → （新文件名为空）""\r\n\r\n是否重命名其余的行？"},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "c → （新文件名为空）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{".txt", "A"}, {"c", "C"}}},
         {"directory rows far below the shown ones: a plain one joins its name without a "
          "separator and is not moved, a hidden one moves whole",
@@ -808,7 +820,8 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
          {"有 41 行的新文件名无法使用，这些行不会重命名：\r\n"
           "missing0.txt → 001.txt（源文件已不存在）\r\nmissing1.txt → 002.txt（源文件已不存在）\r\n"
           "missing2.txt → 003.txt（源文件已不存在）\r\nmissing3.txt → 004.txt（源文件已不存在）\r\n"
-          "missing4.txt → 005.txt（源文件已不存在）\r\n……""\r\n\r\n是否重命名其余的行？"},
+          "missing4.txt → 005.txt（源文件已不存在）\r\n……"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"plain\\in.txt", "P"}, {"042\\in.txt", "H"}, {"043.txt", "Z"}}},
         {"a sort brings a directory row never shown to the top: still not moved",
          {{"aplain\\in.txt", "P"}},
@@ -819,8 +832,10 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
          },
          {"有 41 行的新文件名无法使用，这些行不会重命名：\r\n"
           "aplain → 001（源文件已不存在）\r\nmissing0.txt → 002.txt（源文件已不存在）\r\n"
-          "missing1.txt → 003.txt（源文件已不存在）\r\nmissing10.txt → 004.txt（源文件已不存在）\r\n"
-          "missing11.txt → 005.txt（源文件已不存在）\r\n……""\r\n\r\n是否重命名其余的行？"},
+          "missing1.txt → 003.txt（源文件已不存在）\r\nmissing10.txt → "
+          "004.txt（源文件已不存在）\r\n"
+          "missing11.txt → 005.txt（源文件已不存在）\r\n……"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"aplain\\in.txt", "P"}}},
         {"a new name with a backslash moves the file into that subfolder",
          {{"x.txt", "X"}, {"sub\\keep.txt", "K"}},
