@@ -1,9 +1,14 @@
 // The rename workbench on 100,000 rows: from the menu command to the workbench
 // shown, scrolling to the last row, the four sorts, a numbering command, a
-// removal rule, a reload of the whole tree and closing, each until the table
-// is painted again. The reload is set beside a bare walk of the same tree.
-// Usage: workbench_bench_win.exe <folder>  (a tree of 100,000 files, made by
-// bench/workbench.sh)
+// removal rule, the rules of the context menu (regular-expression replace and
+// the template through their dialogs, answered as a user answers them, and
+// the letter cases), a reload of the whole tree and closing, each until the
+// table is painted again, the marking of the rows included; the marking
+// alone is printed too. The reload is set beside a bare walk of the same tree.
+// With a folder of photos, the template's photo dates of every photo are set
+// beside reading the first 64 KiB of each.
+// Usage: workbench_bench_win.exe <folder> [<photo folder>]  (a tree of
+// 100,000 files and a folder of 10,000 JPEGs, made by bench/workbench.sh)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,6 +18,9 @@
 #include "main/main_window_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
+#include "main/paths_win.h"
+#include "workbench/exif_date.h"
+#include "workbench/rule_dialogs_win.h"
 #include "workbench/workbench_window_win.h"
 
 using namespace qvbench;
@@ -40,6 +48,59 @@ void timed(const std::string& what, HWND table, F command) {
     command();
     UpdateWindow(table);
     record(what, now() - t0);
+}
+
+// Answers the next dialog with this caption on a thread of its own, as a user
+// does: the texts typed into their boxes, then OK.
+struct DialogTyping {
+    std::wstring caption;
+    std::vector<std::pair<int, std::wstring>> texts;
+};
+
+DWORD WINAPI answerDialog(void* param) {
+    auto* typing = static_cast<DialogTyping*>(param);
+    HWND dialog = nullptr;
+    for (const double start = now(); !dialog && now() - start < 10;) {
+        dialog = FindWindowW(L"#32770", typing->caption.c_str());
+        if (!dialog) Sleep(0);
+    }
+    if (!dialog) return 1;
+    for (const auto& [id, text] : typing->texts)
+        SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    return 0;
+}
+
+// Sends a menu command whose dialog the thread answers.
+void commandWithDialog(HWND window, int id, DialogTyping typing) {
+    HANDLE thread = CreateThread(nullptr, 0, answerDialog, &typing, 0, nullptr);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+// The first 64 KiB of every file of a folder, read as the template reads them.
+size_t readPhotoHeads(const std::string& folder) {
+    std::vector<unsigned char> buffer(qv::kExifHeadBytes);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((qv::wideOf(folder) + L"\\*").c_str(), &found);
+    size_t files = 0;
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string name;
+        if (!qv::textOf(found.cFileName, name)) continue;
+        HANDLE h = CreateFileW(qv::longPathOf(folder + "\\" + name).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        DWORD got = 0;
+        ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+        CloseHandle(h);
+        ++files;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
 }
 
 }  // namespace
@@ -101,18 +162,85 @@ int main(int argc, char** argv) {
         timed("logical sort (按逻辑排列)", table, [&] { command(W::kMenu按逻辑排列); });
         timed("numbering, scheme III (N 文件名)", table, [&] { click(W::kIdN文件名按钮); });
         timed("removal (去除文件名左边N位), 1 byte", table, [&] { click(W::kId去除按钮1); });
+        record("  conflict marking alone, after the removal", bench->lastMarkingSeconds());
         timed("text sort of numbered names", table, [&] { command(W::kMenu按文本排列); });
+        timed("正则替换… (^(\\d+) (.)(.*)$ -> $3_$2$1)", table, [&] {
+            commandWithDialog(bench->hwnd(), W::kMenu正则替换,
+                              {L"正则替换",
+                               {{qv::kRegexPatternId, L"^(\\d+) (.)(.*)$"},
+                                {qv::kRegexReplacementId, L"$3_$2$1"}}});
+        });
+        record("  conflict marking alone, after the regex", bench->lastMarkingSeconds());
+        timed("全部大写", table, [&] { command(W::kMenu全部大写); });
+        timed("每词首字母大写", table, [&] { command(W::kMenu每词首字母大写); });
+        timed("按模板命名… ({文件名}_{序号:1,6})", table, [&] {
+            commandWithDialog(bench->hwnd(), W::kMenu按模板命名,
+                              {L"按模板命名", {{qv::kTemplateEditId, L"{文件名}_{序号:1,6}"}}});
+        });
+        record("  conflict marking alone, after the template", bench->lastMarkingSeconds());
+        {
+            // Where the marking's time goes: the rows read, the names judged
+            // and the moves planned (with the folders listed before).
+            const qv::FileTable& cells = bench->table();
+            double t = now();
+            std::vector<qv::RenameRow> renameRows;
+            renameRows.reserve(static_cast<size_t>(cells.rowCount()));
+            for (int row = 0; row < cells.rowCount(); ++row)
+                renameRows.push_back(qv::renameRowOf(cells, row));
+            record("    of which reading the rows", now() - t);
+            const qv::FolderListingProbe listed(nullptr);
+            qv::checkRenameRows(renameRows, listed, "1");
+            t = now();
+            const qv::RenameCheck check = qv::checkRenameRows(renameRows, listed, "1");
+            record("    of which judging and planning", now() - t);
+            t = now();
+            qv::planMoves(check.requests, listed, qv::TemporaryNames::kCyclesOnly, "1");
+            record("      of which planning", now() - t);
+        }
         timed(kReload, table, [&] { command(W::kMenu刷新列表全); });
         t0 = now();
         SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
         qv::pumpMessages();
         record("close", now() - t0);
     }
+    // Photo dates: the template on a folder of photos, beside reading the
+    // first 64 KiB of each.
+    size_t photos = 0;
+    if (argc >= 3) {
+        const std::string photoFolder = argv[2];
+        const char* const kHeads = "read the first 64 KiB of each photo (bare)";
+        const char* const kTaken = "按模板命名… ({拍摄日期:yyyyMMdd_HHmmss}) on the photos";
+        main.setTargetPath(photoFolder);
+        SendMessageA(main.control(qv::kId遍历目录按钮), BM_CLICK, 0, 0);
+        for (int round = 0; round < 3; ++round) {
+            double t0 = now();
+            photos = readPhotoHeads(photoFolder);
+            record(kHeads, now() - t0);
+            SendMessageA(main.hwnd(), WM_COMMAND, MAKEWPARAM(qv::kMenu批量重命名, 0), 0);
+            W* bench = W::current();
+            if (!bench) break;
+            UpdateWindow(bench->hwnd());
+            qv::pumpMessages();
+            HWND table = bench->control(W::kId超级列表框1);
+            timed(kTaken, table, [&] {
+                commandWithDialog(
+                    bench->hwnd(), W::kMenu按模板命名,
+                    {L"按模板命名", {{qv::kTemplateEditId, L"{拍摄日期:yyyyMMdd_HHmmss}"}}});
+            });
+            SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
+            qv::pumpMessages();
+        }
+    }
     qvbench::print("rows: main list %d, workbench table %d, bare walk %zu (best of 3 rounds)\n",
                    listed, rows, walkedFiles);
+    if (photos > 0) qvbench::print("photos: %zu JPEGs\n", photos);
     const double bare = g_best[kBare];
     for (const std::string& what : g_order) {
-        if (what == kOpen || what == kReload) {
+        if (what.find("on the photos") != std::string::npos) {
+            const double heads = g_best["read the first 64 KiB of each photo (bare)"];
+            qvbench::print("%-44s %8.3f s  (%.2fx reading their heads)\n", what.c_str(),
+                           g_best[what], g_best[what] / heads);
+        } else if (what == kOpen || what == kReload) {
             qvbench::print("%-44s %8.3f s  (%.2fx the bare walk)\n", what.c_str(), g_best[what],
                            g_best[what] / bare);
         } else {

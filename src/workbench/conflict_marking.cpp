@@ -1,5 +1,6 @@
 #include "workbench/conflict_marking.h"
 
+#include <optional>
 #include <utility>
 
 #include "common/text936.h"
@@ -69,6 +70,8 @@ std::string nameFaultText(NameFault fault) {
             return "路径超过 32767 个字符";
         case NameFault::kNotFullPath:
             return "所在文件夹不是完整的本地路径";
+        case NameFault::kNoSuchFolder:
+            return "新文件名中的子文件夹不存在";
     }
     return std::string();
 }
@@ -95,13 +98,16 @@ FolderFacts factsOf(std::string_view folder) {
     return facts;
 }
 
-NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide) {
+// `keptEnd`: the name ends in the character the file's own name ends in now.
+NameFault nameFaultIn(const FolderFacts& folder, std::string_view name, std::u16string& wide,
+                      bool keptEnd = false) {
     if (!textToUtf16(name, wide)) return NameFault::kUnspellable;
     if (wide.empty()) return NameFault::kEmpty;
     for (char16_t c : wide)
         if (isForbiddenUnit(c)) return NameFault::kBadCharacter;
     if (isDeviceName(wide)) return NameFault::kDeviceName;
-    if (wide.back() == u'.' || wide.back() == u' ') return NameFault::kTrailingDotSpace;
+    if ((wide.back() == u'.' || wide.back() == u' ') && !keptEnd)
+        return NameFault::kTrailingDotSpace;
     if (wide.size() > kLongestNameUnits) return NameFault::kNameTooLong;
     if (!folder.spells) return NameFault::kUnspellable;
     // The long form adds "\\?\" in front.
@@ -116,6 +122,37 @@ NameFault nameFaultOf(std::string_view folder, std::string_view name) {
     std::u16string wide;
     return nameFaultIn(factsOf(folder), name, wide);
 }
+
+namespace {
+
+// The fault of the subfolder part of a new name ("a\b\", up to and with its
+// last "\"): each folder name is judged as a file name, and the folder must be
+// there.
+NameFault subfolderFault(const std::string& folder, std::string_view sub, const NameProbe& probe,
+                         std::u16string& wide) {
+    size_t start = 0;
+    for (size_t i = 0; i < sub.size();) {
+        const size_t length = charLengthAt(sub, i);
+        if (length == 1 && sub[i] == '\\') {
+            const std::string_view part = sub.substr(start, i - start);
+            if (part.empty()) return NameFault::kEmpty;
+            if (!textToUtf16(part, wide)) return NameFault::kUnspellable;
+            for (char16_t c : wide)
+                if (isForbiddenUnit(c)) return NameFault::kBadCharacter;
+            if (isDeviceName(wide)) return NameFault::kDeviceName;
+            if (wide.back() == u'.' || wide.back() == u' ') return NameFault::kTrailingDotSpace;
+            if (wide.size() > kLongestNameUnits) return NameFault::kNameTooLong;
+            start = i + 1;
+        }
+        i += length;
+    }
+    const std::string target = folder + std::string(sub.substr(0, sub.size() - 1));
+    const std::optional<MovedFileId> held = probe.identity(target);
+    if (held ? !held->folder : !probe.exists(target)) return NameFault::kNoSuchFolder;
+    return NameFault::kNone;
+}
+
+}  // namespace
 
 RenameRow renameRowOf(const FileTable& table, int row) {
     RenameRow r;
@@ -144,11 +181,28 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
         if (row.newName == row.oldName) {
             // Asks for nothing: a name already on the disk is not judged.
         } else {
-            if (!lastFolder || *lastFolder != row.folder) {  // rows come folder by folder
-                folder = factsOf(row.folder);
-                lastFolder = &row.folder;
+            const std::string sub = folderPartOf(row.newName);
+            if (!sub.empty()) {
+                // Into a subfolder: rare, judged on its own.
+                NameFault fault = subfolderFault(row.folder, sub, probe, wide);
+                if (fault == NameFault::kNone) {
+                    fault = nameFaultIn(factsOf(row.folder + sub),
+                                        std::string_view(row.newName).substr(sub.size()), wide);
+                }
+                check.marks[k].fault = fault;
+            } else {
+                if (!lastFolder || *lastFolder != row.folder) {  // rows come folder by folder
+                    folder = factsOf(row.folder);
+                    lastFolder = &row.folder;
+                }
+                // A file whose name ends in a dot or a space (made on another
+                // system) may keep that end: the disk holds such names, and
+                // the run reaches them by their long form.
+                const bool keptEnd = !row.oldName.empty() && !row.newName.empty() &&
+                                     row.oldName.back() == row.newName.back() &&
+                                     (row.oldName.back() == '.' || row.oldName.back() == ' ');
+                check.marks[k].fault = nameFaultIn(folder, row.newName, wide, keptEnd);
             }
-            check.marks[k].fault = nameFaultIn(folder, row.newName, wide);
             if (check.marks[k].fault != NameFault::kNone) continue;
         }
         check.requests.emplace_back(row.folder + row.oldName, row.folder + row.newName);

@@ -24,9 +24,11 @@ enum class NameFault : uint8_t {
     kBadCharacter,      // < > : " / \ | ? * or a control character
     kDeviceName,        // CON PRN AUX NUL COM1-9 LPT1-9, with any extension
     kTrailingDotSpace,  // ends with a dot or a space, which the system would drop
+                        // (unless the file's own name ends so: it keeps that end)
     kNameTooLong,       // more than 255 UTF-16 units
     kPathTooLong,       // the whole path beyond the system's 32,767 units
     kNotFullPath,       // the folder is no full path on a drive
+    kNoSuchFolder,      // the subfolder that the new name names is not there
 };
 
 // The reason shown for a fault (code-page-936 text).
@@ -40,7 +42,10 @@ NameFault nameFaultOf(std::string_view folder, std::string_view name);
 
 // One row as the run sees it: the folder (the path cell), the file's current
 // name (name cell + the extension it was loaded with) and its new full name
-// (new-name cell + extension cell).
+// (new-name cell + extension cell). A "\" in the new name (not a trail byte
+// 0x5C) names a subfolder of the row's folder: "2025\a.jpg" moves the file
+// into the folder 2025 beside it, which must be there already; each folder
+// name on the way is judged as a file name is.
 struct RenameRow {
     std::string folder;
     std::string oldName;

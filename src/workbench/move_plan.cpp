@@ -97,7 +97,9 @@ size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength) {
     size_t i = 0, keyed = 0;
     while (keyed < keyLength && i < path.size()) {
         const size_t length = charLengthAt(path, i);
-        keyed += length == 1 ? 1 : pathKey(path.substr(i, length)).size();
+        // Only the pinyin letters and four-byte characters may change length.
+        const bool kept = length == 1 || (length == 2 && static_cast<unsigned char>(path[i]) != 0xA8);
+        keyed += kept ? length : pathKey(path.substr(i, length)).size();
         i += length;
     }
     return keyed == keyLength ? i : std::string_view::npos;
@@ -207,7 +209,9 @@ class Relocations {
         const std::vector<size_t> separators = separatorsOf(key);
         for (size_t k = separators.size(); k-- > 0;) {
             const auto it = now_.find(key.substr(0, separators[k]));
-            if (it != now_.end()) return it->second + path.substr(separators[k]);
+            if (it == now_.end()) continue;
+            const size_t inPath = pathLengthOfKeyPrefix(path, separators[k]);
+            if (inPath != std::string::npos) return it->second + path.substr(inPath);
         }
         return path;
     }
@@ -337,14 +341,14 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         const auto target = byTarget.try_emplace(toKeys[i], i);
         if (!target.second) {
             failure[i] = MoveFailure::kSameNewName;
-        } else if (!probe.exists(requests[i].from)) {
+        } else if (!(files[i] = probe.identityByKey(requests[i].from, fromKeys[i])) &&
+                   !probe.existsByKey(requests[i].from, fromKeys[i])) {
+            // A path that holds a file has its identity, where the probe knows it.
             failure[i] = MoveFailure::kSourceGone;
-        } else if (requests[i].file && (files[i] = probe.identity(requests[i].from)) &&
-                   !sameFile(*files[i], *requests[i].file)) {
+        } else if (requests[i].file && files[i] && !sameFile(*files[i], *requests[i].file)) {
             failure[i] = MoveFailure::kReplaced;
         } else {
             live[i] = true;
-            if (!files[i]) files[i] = probe.identity(requests[i].from);
             if (!files[i]) files[i] = requests[i].file;
             continue;
         }
@@ -362,7 +366,7 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
         if (holder != bySource.end()) {
             waitsFor[i] = holder->second;
             waitedBy[holder->second] = i;
-        } else if (probe.exists(requests[i].to)) {
+        } else if (probe.existsByKey(requests[i].to, toKeys[i])) {
             failure[i] = MoveFailure::kNameTaken;
             refusedNow.push_back(i);
         }

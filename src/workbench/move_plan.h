@@ -95,6 +95,16 @@ class NameProbe {
         (void)path;
         return std::nullopt;
     }
+    // The same for a path whose key (pathKey) the caller has made already.
+    virtual bool existsByKey(const std::string& path, const std::string& key) const {
+        (void)key;
+        return exists(path);
+    }
+    virtual std::optional<MovedFileId> identityByKey(const std::string& path,
+                                                     const std::string& key) const {
+        (void)key;
+        return identity(path);
+    }
 };
 
 struct PlannedMove {

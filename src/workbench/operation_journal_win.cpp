@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "common/text936.h"
 #include "common/text_codec.h"
 #include "main/paths_win.h"
 
@@ -124,16 +125,35 @@ uint64_t fileTimeValue(LARGE_INTEGER time) { return static_cast<uint64_t>(time.Q
 
 }  // namespace
 
-bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key) const {
-    const std::string folder = folderPartOf(path);
-    const std::string name = path.substr(folder.size());
+bool FolderListingProbe::listFolderOf(const std::string& path, const std::string& key) const {
+    // The folder part: up to and with the last "\\" (not a trail byte 0x5C).
+    size_t folderSize = 0;
+    for (size_t i = 0; i < path.size();) {
+        const size_t length = charLengthAt(path, i);
+        if (length == 1 && path[i] == '\\') folderSize = i + 1;
+        i += length;
+    }
+    const std::string_view folder = std::string_view(path).substr(0, folderSize);
+    const std::string_view name = std::string_view(path).substr(folderSize);
     const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
                        path.find('/') == std::string::npos &&
                        folder.find("\\.\\") == std::string::npos &&
                        folder.find("\\..\\") == std::string::npos;
     if (!plain) return false;
-    const std::string folderKey = pathKey(folder);
-    key = folderKey + pathKey(name);
+    // The key of a path is its folder's key and its name's (a key may be
+    // longer than its path, so the folder's key ends at the key's own last
+    // separator); the rows of a batch come folder by folder, so the folder
+    // last looked at is most often the next.
+    size_t folderKeySize = 0;
+    for (size_t i = 0; i < key.size();) {
+        const size_t length = charLengthAt(key, i);
+        if (length == 1 && key[i] == '\\') folderKeySize = i + 1;
+        i += length;
+    }
+    const std::string_view folderKeyView = std::string_view(key).substr(0, folderKeySize);
+    if (folderKeyView == lastFolderKey_) return true;
+    const std::string folderKey(folderKeyView);
+    lastFolderKey_ = folderKey;
     if (!listedFolders_.emplace(folderKey, true).second) return true;
     // One pass over the folder's entries with their file index, size and
     // last-write time. Long names only: generating the short ones costs Wine
@@ -169,14 +189,22 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string& key)
 }
 
 bool FolderListingProbe::exists(const std::string& path) const {
+    return existsByKey(path, pathKey(path));
+}
+
+std::optional<MovedFileId> FolderListingProbe::identity(const std::string& path) const {
+    return identityByKey(path, pathKey(path));
+}
+
+bool FolderListingProbe::existsByKey(const std::string& path, const std::string& key) const {
     if (idle_) idle_();
-    std::string key;
     if (!listFolderOf(path, key)) return pathExists(path);
     return names_.count(key) > 0;
 }
 
-std::optional<MovedFileId> FolderListingProbe::identity(const std::string& path) const {
-    std::string key;
+std::optional<MovedFileId> FolderListingProbe::identityByKey(const std::string& path,
+                                                             const std::string& key) const {
+    if (idle_) idle_();
     if (!listFolderOf(path, key)) return identityOfPath(path);
     const auto it = names_.find(key);
     if (it == names_.end()) return std::nullopt;

@@ -73,13 +73,18 @@ class FolderListingProbe : public NameProbe {
     bool exists(const std::string& path) const override;
     // From the listing of the path's folder: file index, size, last-write time.
     std::optional<MovedFileId> identity(const std::string& path) const override;
+    bool existsByKey(const std::string& path, const std::string& key) const override;
+    std::optional<MovedFileId> identityByKey(const std::string& path,
+                                             const std::string& key) const override;
 
   private:
-    // Lists the folder once; false when the path is one the listing cannot judge.
-    bool listFolderOf(const std::string& path, std::string& key) const;
+    // Lists the folder of the path (whose key is given) once; false when the
+    // path is one the listing cannot judge.
+    bool listFolderOf(const std::string& path, const std::string& key) const;
 
     std::function<void()> idle_;
     mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
+    mutable std::string lastFolderKey_;  // the folder listed or found listed last
     mutable std::unordered_map<std::string, MovedFileId> names_;  // keys of listed entries
 };
 

@@ -65,16 +65,19 @@ void OperationRunner::setStopHookForTests(std::function<bool(int, size_t)> hook)
 
 // ---- The rename run -----------------------------------------------------
 
-// Every request's file moved to its new name. The moves are planned so that
+// Every request's file moved to its new name. The moves were planned so that
 // their order does not matter (a new name taken only by a file this run
-// renames away is no conflict) and written to the journal before anything
-// moves. Then each file moves straight to its new name, in an order that frees
-// every name before it is taken; only one file of each cycle (a swap, a
-// rotation, a change of case) goes through a temporary name, which it takes
-// in a first phase. Window events are let through between moves. Closing the
-// window in the first phase puts every file back; in the second the run goes
-// on to its end. Failed rows are reported in one message box at the end.
-void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
+// renames away is no conflict); the plan is written to the journal before
+// anything moves. Then each file moves straight to its new name, in an order
+// that frees every name before it is taken; only one file of each cycle (a
+// swap, a rotation, a change of case) goes through a temporary name, which it
+// takes in a first phase. Window events are let through between moves.
+// Closing the window in the first phase puts every file back; in the second
+// the run goes on to its end. Rows that failed while moving are reported in
+// one message box at the end; those the plan refused were shown before the
+// run, and are not reported again.
+void OperationRunner::runRename(const std::vector<MoveRequest>& requests, const MovePlan& plan,
+                                const std::string& runId) {
     recoverIfCutOff();
     JournalFile journal;
     PlatformMovePorts ports(
@@ -87,13 +90,6 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
         [this] {
             if (!host_.closed()) host_.pumpIfDue();
         });
-    const std::string runId = newRunId();
-    const FolderListingProbe names([this] {
-        if (!host_.closed()) host_.pumpIfDue();
-    });
-    const MovePlan plan = planMoves(requests, names, TemporaryNames::kCyclesOnly, runId);
-    if (host_.closed()) return;  // closed while the names were looked up: nothing moved
-
     RunResult result;
     if (!plan.moves.empty()) {
         result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
@@ -114,7 +110,8 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests) {
     if (result.end == RunResult::End::kRolledBack) return;
     host_.resumeIdleWork();
     const FailureList failures = failureListOf(
-        reasonsOf(plan, result, requests, ports),
+        reasonsOf(MovePlan(), result, requests, ports),  // the run's own failures
+
         [&](size_t i) { return fileNameOf(requests[i].from, true); });
     showFailureReport(failures,
                       "重命名完毕，但有 " + std::to_string(failures.count()) + " 行未能重命名：");

@@ -52,9 +52,11 @@ class OperationRunner {
     bool busy() const { return busy_; }
     bool undoAvailable() const { return undoAvailable_; }
 
-    // Moves every request's file to its new name; requests are rows in table
-    // order, already past the path test. See the comment at the definition.
-    void runRename(const std::vector<MoveRequest>& requests);
+    // Executes the plan of the requests (planMoves, made by the caller with a
+    // fresh look at the disk and the run id `runId`; the rows that it refused
+    // were shown to the user before). See the comment at the definition.
+    void runRename(const std::vector<MoveRequest>& requests, const MovePlan& plan,
+                   const std::string& runId);
     // "撤销上次操作".
     void undoLast();
     // Finishes or rolls back an operation that the journal shows cut off, and

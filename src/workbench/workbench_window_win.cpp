@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "common/failure_report.h"
 #include "distribute/ranges.h"
 #include "main/app_state_win.h"
 #include "main/left_out_names_win.h"
@@ -17,8 +18,12 @@
 #include "main/paths_win.h"
 #include "main/ui_win.h"
 #include "main/walker_win.h"
+#include "workbench/exif_date.h"
+#include "workbench/letter_case.h"
 #include "workbench/move_plan.h"
-#include "workbench/path_test.h"
+#include "workbench/name_template.h"
+#include "workbench/regex_replace.h"
+#include "workbench/rule_dialogs_win.h"
 #include "workbench/rules.h"
 
 namespace qv {
@@ -32,6 +37,87 @@ WorkbenchWindow* g_current = nullptr;
 // Sent by a subclassed start-number box to the workbench when the left mouse
 // button is pressed in it; wParam is the box's control id.
 constexpr UINT kMsgStartBoxPressed = WM_APP + 1;
+
+// Posted to mark the rows again once the pending window events are handled:
+// after the idle-time directory tests changed path cells, or files moved.
+constexpr UINT kMsgMarkRows = WM_APP + 2;
+
+constexpr int kAnswerYes = IDYES - 1;
+
+// What the rule dialogs showed last, for the next time they open.
+RegexQuery g_lastRegex;
+std::string g_lastTemplate = "{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,3}";
+
+// The path title with the number of marked rows after the row count:
+// "路径[12]  有 3 行无法重命名（红色）  Ps：...".
+std::string markedPathColumnTitle(int rowCount, size_t marked) {
+    std::string title = pathColumnTitle(rowCount);
+    if (marked == 0) return title;
+    const size_t close = title.find(']');
+    return title.insert(close + 1, "  有 " + std::to_string(marked) + " 行无法重命名（红色）");
+}
+
+// The dates of the rows' files, read through the wide file layer when the
+// template asks for them: the times of the file in local time, and the
+// photo's date from its first 64 KiB.
+class FileRowDates : public RowDates {
+  public:
+    explicit FileRowDates(const FileTable& table) : table_(table) {}
+
+    std::optional<DateTimeParts> date(int row, TemplateDate which) override {
+        const std::string file = table_.sourceFile(row);
+        if (which == TemplateDate::kTaken) return takenDate(file);
+        if (row != timesRow_) {
+            timesRow_ = row;
+            timesRead_ = GetFileAttributesExW(longPathOf(file).c_str(), GetFileExInfoStandard,
+                                              &times_) != FALSE;
+        }
+        if (!timesRead_) return std::nullopt;
+        return localParts(which == TemplateDate::kModified ? times_.ftLastWriteTime
+                                                           : times_.ftCreationTime);
+    }
+
+  private:
+    static std::optional<DateTimeParts> localParts(const FILETIME& time) {
+        SYSTEMTIME utc, local;
+        if (!FileTimeToSystemTime(&time, &utc) ||
+            !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+            return std::nullopt;
+        DateTimeParts parts;
+        parts.year = local.wYear;
+        parts.month = local.wMonth;
+        parts.day = local.wDay;
+        parts.hour = local.wHour;
+        parts.minute = local.wMinute;
+        parts.second = local.wSecond;
+        return parts;
+    }
+
+    std::optional<DateTimeParts> takenDate(const std::string& file) {
+        HANDLE h = CreateFileW(longPathOf(file).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+        buffer_.resize(kExifHeadBytes);
+        size_t have = 0;
+        while (have < buffer_.size()) {
+            DWORD got = 0;
+            if (!ReadFile(h, buffer_.data() + have, static_cast<DWORD>(buffer_.size() - have), &got,
+                          nullptr) ||
+                got == 0)
+                break;
+            have += got;
+        }
+        CloseHandle(h);
+        return photoTakenDate(buffer_.data(), have);
+    }
+
+    const FileTable& table_;
+    int timesRow_ = -1;
+    bool timesRead_ = false;
+    WIN32_FILE_ATTRIBUTE_DATA times_ = {};
+    std::vector<uint8_t> buffer_;
+};
 
 // The timer that makes the pending plain-directory tests in idle time, and how
 // long one tick may work.
@@ -252,6 +338,13 @@ LRESULT WorkbenchWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kResolveTimer) onResolveTimer();
             return 0;
+        case kMsgMarkRows:
+            markPosted_ = false;
+            if (marksStale_) {  // not marked meanwhile
+                markRows();
+                InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+            }
+            return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kResolveTimer);
             onAboutToClose();
@@ -301,6 +394,11 @@ void WorkbenchWindow::onCommand(int id, int code) {
         case kMenu刷新列表单: on刷新列表单Selected(); return;
         case kMenu刷新列表全: on刷新列表全Selected(); return;
         case kMenu撤销上次操作: on撤销上次操作Selected(); return;
+        case kMenu正则替换: on正则替换Selected(); return;
+        case kMenu全部大写: on全部大写Selected(); return;
+        case kMenu全部小写: on全部小写Selected(); return;
+        case kMenu每词首字母大写: on每词首字母大写Selected(); return;
+        case kMenu按模板命名: on按模板命名Selected(); return;
         default: return;
     }
 }
@@ -319,6 +417,7 @@ LRESULT WorkbenchWindow::onNotify(const NMHDR& header, LPARAM lParam) {
         case LVN_ODFINDITEMA:
         case LVN_ODFINDITEMW: return -1;  // no type-ahead search in the table
         case NM_RCLICK: on超级列表框1RightClick(); return 0;
+        case NM_CUSTOMDRAW: return on超级列表框1CustomDraw(lParam);
         default: return 0;
     }
 }
@@ -380,6 +479,14 @@ void WorkbenchWindow::createControls() {
     appendMenuItem(功能列表_, MF_STRING, kMenu按逻辑排列, "按逻辑排列");
     appendMenuItem(功能列表_, MF_STRING, kMenu刷新列表单, "刷新列表^单");
     appendMenuItem(功能列表_, MF_STRING, kMenu刷新列表全, "刷新列表^全");
+    appendMenuItem(功能列表_, MF_STRING, kMenu正则替换, "正则替换…");
+    大小写转换_ = CreatePopupMenu();
+    appendMenuItem(大小写转换_, MF_STRING, kMenu全部大写, "全部大写");
+    appendMenuItem(大小写转换_, MF_STRING, kMenu全部小写, "全部小写");
+    appendMenuItem(大小写转换_, MF_STRING, kMenu每词首字母大写, "每词首字母大写");
+    appendMenuItem(功能列表_, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(大小写转换_),
+                   "大小写转换");
+    appendMenuItem(功能列表_, MF_STRING, kMenu按模板命名, "按模板命名…");
     appendMenuItem(功能列表_, MF_STRING | MF_GRAYED, kMenu撤销上次操作, "撤销上次操作");
 
     // The log box only grows while the window is open: lift the edit
@@ -400,8 +507,9 @@ void WorkbenchWindow::onCreated() {
 }
 
 void WorkbenchWindow::onAboutToClose() {
-    if (功能列表_) DestroyMenu(功能列表_);
+    if (功能列表_) DestroyMenu(功能列表_);  // and its submenu
     功能列表_ = nullptr;
+    大小写转换_ = nullptr;
     if (tableFont_) DeleteObject(tableFont_);
     tableFont_ = nullptr;
     if (mainWindow_ && IsWindow(mainWindow_)) ShowWindow(mainWindow_, SW_SHOW);
@@ -458,14 +566,64 @@ void WorkbenchWindow::showFilledRows() {
     // Deleting every row also ends the list view's selection, as the table's.
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(table_.rowCount()), 0);
-    setPathColumnTitle(pathColumnTitle(table_.rowCount()));
     if (auto quantity = quantityDefault(table_.rowCount())) {
         setWindowText(control(kId编辑框26), *quantity);
     }
+    forgetListedNames();
+    markRows();  // writes the path title
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void WorkbenchWindow::refreshTable() { InvalidateRect(control(kId超级列表框1), nullptr, FALSE); }
+void WorkbenchWindow::refreshTable() {
+    markRows();
+    InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+}
+
+std::vector<RenameRow> WorkbenchWindow::renameRows() const {
+    const int rows = table_.rowCount();
+    std::vector<RenameRow> renameRows;
+    renameRows.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) renameRows.push_back(renameRowOf(table_, row));
+    return renameRows;
+}
+
+// The marking of the rows as they are now, with the path cells as the table
+// shows them (a path cell that an idle-time directory test changes later marks
+// the rows again). The folders' names are listed once and kept.
+void WorkbenchWindow::markRows() {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
+    RenameCheck check = checkRenameRows(renameRows(), *markProbe_, "0");
+    showMarks(std::move(check.marks), check.markedCount);
+    QueryPerformanceCounter(&end);
+    lastMarkingSeconds_ = static_cast<double>(end.QuadPart - start.QuadPart) /
+                          static_cast<double>(frequency.QuadPart);
+}
+
+void WorkbenchWindow::showMarks(std::vector<RowMark> marks, size_t markedCount) {
+    marksStale_ = false;
+    marks_ = std::move(marks);
+    markedCount_ = markedCount;
+    setPathColumnTitle(markedPathColumnTitle(table_.rowCount(), markedCount_));
+}
+
+// Marked rows in dark red on light red; the others as the list view draws them.
+LRESULT WorkbenchWindow::on超级列表框1CustomDraw(LPARAM lParam) {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return markedCount_ > 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        case CDDS_ITEMPREPAINT:
+            if (rowMarked(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                draw->clrText = RGB(176, 0, 0);
+                draw->clrTextBk = RGB(255, 222, 222);
+                return CDRF_NEWFONT;
+            }
+            return CDRF_DODEFAULT;
+        default: return CDRF_DODEFAULT;
+    }
+}
 
 void WorkbenchWindow::setPathColumnTitle(const std::string& title) {
     std::wstring wide = wideOf(title);
@@ -521,7 +679,25 @@ void WorkbenchWindow::resolvePathCell(int row) {
     }
     pathTests_[i] = PathTest::kDone;
     --pendingCount_;
-    if (isPlainDirectory(entry)) table_.setCellText(row, kPathColumn, std::move(entry));
+    if (isPlainDirectory(entry)) {
+        table_.setCellText(row, kPathColumn, std::move(entry));
+        // The row's mark was made with the cell it had: the rows are marked
+        // again once the pending tests are done (one marking, not one per row).
+        marksStale_ = true;
+    }
+}
+
+void WorkbenchWindow::postMarkRows() {
+    if (!markPosted_ && hwnd_ && !destroyed_) {
+        markPosted_ = PostMessageW(hwnd_, kMsgMarkRows, 0, 0) != FALSE;
+    }
+}
+
+void WorkbenchWindow::resumeIdleWork() {
+    resumeResolveTimer();
+    forgetListedNames();
+    marksStale_ = true;
+    postMarkRows();
 }
 
 void WorkbenchWindow::resolveAllPathCells() {
@@ -529,6 +705,7 @@ void WorkbenchWindow::resolveAllPathCells() {
         resolvePathCell(static_cast<int>(row));
     }
     pauseResolveTimer();
+    if (marksStale_) postMarkRows();
 }
 
 void WorkbenchWindow::pauseResolveTimer() {
@@ -548,6 +725,7 @@ void WorkbenchWindow::onResolveTimer() {
         if ((resolveCursor_ & 63) == 0 && GetTickCount() - start >= kResolveSliceMs) return;
     }
     pauseResolveTimer();
+    if (marksStale_) postMarkRows();
 }
 
 // Reload: the workbench directory walked again (the walk processes window
@@ -726,28 +904,116 @@ void WorkbenchWindow::setStopHookForTests(std::function<bool(int, size_t)> hook)
     OperationRunner::setStopHookForTests(std::move(hook));
 }
 
-// Every row's file moved to path cell + new name + extension cell, rows whose
-// new path fails the path test passed over. The rows are read once, at the
-// start, and handed to the runner.
+// Every row's file moved to path cell + new name + extension cell. The rows
+// are read once, at the start, and marked with a fresh look at the disk; the
+// marking's plan is the plan the run executes. With marked rows, one question
+// first: their count and the first five with their reasons; Yes renames the
+// others, No nothing.
 void WorkbenchWindow::on重命名按钮Click() {
     if (runner_.busy()) return;
     OperationRunner::Busy busy(runner_);
     pauseResolveTimer();
     pumpMessagesIfDue();
     if (destroyed_) return;
+    runner_.recoverIfCutOff();
+    if (destroyed_) return;
 
-    const int rows = table_.rowCount();
-    std::vector<MoveRequest> requests;
-    requests.reserve(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        resolvePathCell(row);
-        RenameMove move = renameMoveOf(table_, row);
-        if (move.passes) requests.push_back({std::move(move.source), std::move(move.target)});
+    resolveAllPathCells();
+    const std::vector<RenameRow> rows = renameRows();
+    const std::string runId = newRunId();
+    const FolderListingProbe names([this] {
+        if (!destroyed_) pumpMessagesIfDue();
+    });
+    RenameCheck check = checkRenameRows(rows, names, runId);
+    if (destroyed_) return;  // closed while the names were looked up: nothing moved
+    showMarks(check.marks, check.markedCount);
+    InvalidateRect(control(kId超级列表框1), nullptr, FALSE);
+    if (check.markedCount > 0) {
+        FailureList marked;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (!check.marks[k].marked()) continue;
+            marked.add(rows[k].oldName + " → " + rows[k].newName, markReasonText(check.marks[k]));
+        }
+        const std::string question = marked.message("有 " + std::to_string(check.markedCount) +
+                                                    " 行的新文件名无法使用，这些行不会重命名：") +
+                                     "\r\n\r\n是否重命名其余的行？";
+        if (timedMessageBox(question, MB_YESNO, kProgramTitle) != kAnswerYes || destroyed_) {
+            resumeResolveTimer();
+            return;
+        }
     }
-    runner_.runRename(requests);
+    runner_.runRename(check.requests, check.plan, runId);
+    if (destroyed_) return;
+    forgetListedNames();  // files moved
+    refreshTable();
 }
 
-void WorkbenchWindow::on撤销上次操作Selected() { runner_.undoLast(); }
+void WorkbenchWindow::on撤销上次操作Selected() {
+    runner_.undoLast();
+    if (destroyed_) return;
+    forgetListedNames();
+    refreshTable();
+}
+
+// ---- Regular expressions, letter case, templates --------------------------
+
+void WorkbenchWindow::on正则替换Selected() {
+    RegexQuery query = g_lastRegex;
+    if (!regexReplaceDialog(hwnd_, query) || destroyed_) return;
+    g_lastRegex = query;
+    const RegexReplaceResult result =
+        regexReplaceRule(table_, query.pattern, query.replacement, query.ignoreCase);
+    if (!result.applied) {
+        timedMessageBox("正则表达式有误，新文件名没有改动：\r\n" + result.reason, MB_OK,
+                        kProgramTitle);
+        return;
+    }
+    refreshTable();
+}
+
+void WorkbenchWindow::on全部大写Selected() {
+    letterCaseRule(table_, LetterCase::kUpper);
+    refreshTable();
+}
+
+void WorkbenchWindow::on全部小写Selected() {
+    letterCaseRule(table_, LetterCase::kLower);
+    refreshTable();
+}
+
+void WorkbenchWindow::on每词首字母大写Selected() {
+    letterCaseRule(table_, LetterCase::kWordStart);
+    refreshTable();
+}
+
+// The template builds every row's new name; a row without a date the template
+// names keeps its new name, and one message says how many.
+void WorkbenchWindow::on按模板命名Selected() {
+    std::string text = g_lastTemplate;
+    if (!nameTemplateDialog(hwnd_, text) || destroyed_) return;
+    g_lastTemplate = text;
+    const TemplateParse parse = parseNameTemplate(text);
+    if (!parse.parsed) {
+        timedMessageBox("模板有误，新文件名没有改动：\r\n" + parse.reason, MB_OK, kProgramTitle);
+        return;
+    }
+    const NameTemplate& tmpl = *parse.parsed;
+    if (tmpl.uses(TemplateDate::kModified) || tmpl.uses(TemplateDate::kCreated) ||
+        tmpl.uses(TemplateDate::kTaken))
+        resolveAllPathCells();  // the files are read
+    FileRowDates dates(table_);
+    const TemplateRun run = nameTemplateRule(table_, tmpl, dates);
+    refreshTable();
+    if (run.noPhotoDate == 0 && run.noFileDate == 0) return;
+    std::string message = "已按模板命名 " + std::to_string(run.built) + " 行。";
+    if (run.noPhotoDate > 0)
+        message +=
+            "\r\n有 " + std::to_string(run.noPhotoDate) + " 行的文件没有拍摄日期，新文件名未变。";
+    if (run.noFileDate > 0)
+        message +=
+            "\r\n有 " + std::to_string(run.noFileDate) + " 行的文件无法读取日期，新文件名未变。";
+    timedMessageBox(message, MB_OK, kProgramTitle);
+}
 
 // ---- What the runner and the distribution panel ask of the window --------
 
@@ -763,6 +1029,7 @@ void WorkbenchWindow::undoAvailabilityChanged(bool available) {
 // Rows showing a file at one of the keys (pathKey) show it at its new path.
 void WorkbenchWindow::filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) {
     if (moved.empty()) return;
+    forgetListedNames();
     std::map<std::string, std::string> byKey;
     for (const auto& [from, to] : moved) byKey[pathKey(from)] = to;
     const int rows = table_.rowCount();

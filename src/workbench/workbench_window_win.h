@@ -20,13 +20,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/text936.h"
 #include "distribute/distribution.h"
+#include "workbench/conflict_marking.h"
 #include "workbench/distribution_panel_win.h"
 #include "workbench/file_table.h"
+#include "workbench/operation_journal_win.h"
 #include "workbench/numbering.h"
 #include "workbench/operation_runner_win.h"
 #include "workbench/table_sort.h"
@@ -111,6 +114,11 @@ public:
         kMenu刷新列表单,
         kMenu刷新列表全,
         kMenu撤销上次操作,
+        kMenu正则替换,
+        kMenu全部大写,
+        kMenu全部小写,
+        kMenu每词首字母大写,
+        kMenu按模板命名,
     };
 
     static constexpr const char* kClassName = "QuorvaneWorkbench";
@@ -147,6 +155,21 @@ public:
     DistributionCells rowCells(int row);
     std::string boxText(int id) const;
 
+    // The rows marked as the table shows them: whose new full name cannot be
+    // applied (conflict_marking.h), looked at again whenever new-name or
+    // extension cells change. Marked rows are drawn in red and the path title
+    // says how many.
+    size_t markedRowCount() const { return markedCount_; }
+    bool rowMarked(int row) const {
+        return row >= 0 && static_cast<size_t>(row) < marks_.size() &&
+               marks_[static_cast<size_t>(row)].marked();
+    }
+    std::string rowMarkReason(int row) const {
+        return rowMarked(row) ? markReasonText(marks_[static_cast<size_t>(row)]) : std::string();
+    }
+    // How long the last marking took, in seconds (for the benchmark).
+    double lastMarkingSeconds() const { return lastMarkingSeconds_; }
+
     // OperationHost.
     bool closed() const override { return destroyed_; }
     void pumpIfDue() override;
@@ -154,7 +177,8 @@ public:
     void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) override;
     void undoAvailabilityChanged(bool available) override;
     void pauseIdleWork() override { pauseResolveTimer(); }
-    void resumeIdleWork() override { resumeResolveTimer(); }
+    // Files moved meanwhile: the rows are also marked again.
+    void resumeIdleWork() override;
 
     // For tests: called before each move of the rename run and the undo (phase
     // 1 or 2, index of the move in its plan); true stops the run at once and
@@ -190,8 +214,20 @@ private:
     // A reload's fill: the walk's files, whose texts the rows take over.
     void fillTableWithFiles(TextList files);
     void showFilledRows();
-    // Repaints the visible rows after cells changed.
+    // After new-name or extension cells changed (or rows moved): marks the
+    // rows again and repaints the visible ones, once.
     void refreshTable();
+    // Looks at every row as the rename run would (the names seen on disk are
+    // listed once and kept until the disk changes under the table: a fill, a
+    // reload, a run, an undo), notes the marks and rewrites the path title.
+    void markRows();
+    void showMarks(std::vector<RowMark> marks, size_t markedCount);
+    std::vector<RenameRow> renameRows() const;
+    // The disk changed under the table: the names it lists are read again.
+    void forgetListedNames() { markProbe_.reset(); }
+    // Marks the rows again once the pending window events are handled.
+    void postMarkRows();
+    LRESULT on超级列表框1CustomDraw(LPARAM lParam);
     void setPathColumnTitle(const std::string& title);
     void reload(bool recursive);
     void sortRows(SortOrder order);
@@ -225,6 +261,11 @@ private:
     void on刷新列表单Selected();
     void on刷新列表全Selected();
     void on撤销上次操作Selected();
+    void on正则替换Selected();
+    void on全部大写Selected();
+    void on全部小写Selected();
+    void on每词首字母大写Selected();
+    void on按模板命名Selected();
 
     // Numbering.
     NumberingScheme checkedScheme() const;
@@ -266,6 +307,13 @@ private:
     std::string directory_;
     FileTable table_;
     HMENU 功能列表_ = nullptr;
+    HMENU 大小写转换_ = nullptr;  // submenu of 功能列表_, destroyed with it
+    std::vector<RowMark> marks_;  // per row, as the table shows them
+    size_t markedCount_ = 0;
+    bool markPosted_ = false;  // a marking of the rows is queued
+    bool marksStale_ = false;  // path cells changed after the last marking
+    std::unique_ptr<FolderListingProbe> markProbe_;
+    double lastMarkingSeconds_ = 0;
     HFONT tableFont_ = nullptr;
     std::vector<PathTest> pathTests_;  // per row
     TextList explicitEntries_;         // per row; only for kPendingExplicit

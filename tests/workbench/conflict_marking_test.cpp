@@ -104,14 +104,30 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
         {"i.txt", "", "新文件名为空"},
         {"j.txt", "CON.txt", "文件名是系统保留的设备名"},
         {"k.txt", "k.", "文件名以点或空格结尾"},
+        {"made elsewhere.", "9.", ""},  // the file's own name ends so: it may keep that end
+        {"made there ", "9 ", ""},
+        {"dot.", "9 ", "文件名以点或空格结尾"},
         {"l.txt", std::string(300, 'l'), "文件名超过 255 个字符"},
         {"m.txt", "m\x81", "新文件名含有被截断的字符"},
         {"gone.txt", "here.txt", "源文件已不存在"},
         {"old. ", "old. ", ""},           // unchanged: a name already on the disk
         {"n.txt", "\xD6\xD0 n.txt", ""},  // 中 n.txt
+        // A "\" names a subfolder beside the file, which must be there.
+        {"o.txt", "sub\\o.txt", ""},
+        {"p.txt", "none\\p.txt", "新文件名中的子文件夹不存在"},
+        {"q.txt", "taken.txt\\q.txt", "新文件名中的子文件夹不存在"},  // a file, no folder
+        {"r.txt", "sub\\..\\r.txt", "文件名以点或空格结尾"},
+        {"s.txt", "\\s.txt", "新文件名为空"},
+        {"t.txt", "sub\\CON", "文件名是系统保留的设备名"},
+        {"u.txt", "su?b\\u.txt", "文件名含有不允许的字符"},
+        {"v.txt",
+         "\x81\x5C"
+         "v.txt",
+         ""},  // a trail byte 0x5C names no folder
     };
     qvtest::MemoryDisk disk;
     disk.addFolder("D:\\p");
+    disk.addFolder("D:\\p\\sub");
     std::vector<RenameRow> input;
     for (const RowCase& r : rows) {
         if (r.oldName != "gone.txt") disk.addFile(kFolder + r.oldName, r.oldName);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memory_disk.h"
+#include "text_of_code_points.h"
 #include "workbench/journal.h"
 #include "workbench/move_engine.h"
 #include "workbench/move_plan.h"
@@ -834,6 +835,24 @@ TEST(MovePlan, PathKeysAndTemporaryNames) {
     EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + smallE + "\\f.txt", 7), 5u);
     EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + capitalE + "\\f.txt", 7), 7u);
     EXPECT_EQ(pathLengthOfKeyPrefix("D:\\" + smallE + "\\f.txt", 6), std::string::npos);
+    // Letters beyond code page 936 too: a change of their case alone is a
+    // cycle for the planner, as the file system takes both for one name.
+    using qvtest::textOf;
+    struct Fold {
+        std::u32string small, capital;
+        bool oneName;
+    } folds[] = {
+        {U"\u00e4.txt", U"\u00c4.TXT", true},      // ä Ä, four bytes each
+        {U"\u03ad\u03c9", U"\u0388\u03a9", true},  // έω ΈΩ
+        {U"\u0451\u0436", U"\u0401\u0416", true},  // ёж ЁЖ
+        {U"\u0101", U"\u0100", true},              // ā two bytes, Ā four
+        {U"\u4e2d\uac00", U"\u4e2d\uac00", true},  // 中가: no case
+        {U"\U00010428", U"\U00010400", false},     // Deseret: beyond the BMP
+    };
+    for (const Fold& f : folds) {
+        const std::string small = textOf(f.small), capital = textOf(f.capital);
+        EXPECT_EQ(pathKey(small) == pathKey(capital), f.oneName) << small;
+    }
     EXPECT_EQ(folderPartOf("D:\\a\\\x81\x5C"), "D:\\a\\");
     EXPECT_EQ(folderPartOf("plain"), "");
     const std::string temp = temporaryPathFor("D:\\a\\b.txt", "0F3", 12);

@@ -39,6 +39,12 @@ public:
         return found_;
     }
     const qv::TextList& items() const { return items_; }
+    // The items of an item's submenu (none when it has none).
+    qv::TextList subItems(const std::string& item) const {
+        for (const auto& [text, items] : subItems_)
+            if (text == item) return items;
+        return {};
+    }
     // Each item's text with true when it was grayed.
     const std::vector<std::pair<std::string, bool>>& itemStates() const { return states_; }
 
@@ -70,6 +76,16 @@ private:
             const UINT state = GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION);
             items_.push_back(text);
             states_.emplace_back(text, (state & (MF_GRAYED | MF_DISABLED)) != 0);
+            if (HMENU sub = GetSubMenu(hmenu, i)) {
+                qv::TextList subTexts;
+                for (int k = 0; k < GetMenuItemCount(sub); ++k) {
+                    char subText[128] = {};
+                    GetMenuStringA(sub, static_cast<UINT>(k), subText, sizeof(subText),
+                                   MF_BYPOSITION);
+                    subTexts.push_back(subText);
+                }
+                subItems_.emplace_back(text, std::move(subTexts));
+            }
         }
         if (downs_ == 0) {
             PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -84,6 +100,7 @@ private:
     bool found_ = false;
     qv::TextList items_;
     std::vector<std::pair<std::string, bool>> states_;
+    std::vector<std::pair<std::string, qv::TextList>> subItems_;
 };
 
 }  // namespace qvtest

@@ -88,8 +88,9 @@ class UndoTest : public MainWindowTest {
 
     // A click that should show the closing report: its text, or "" when no
     // box came.
-    std::string clickAndReadReport(int id) {
-        DialogAnswerer answerer(Answer::button(IDOK), std::string(qv::kProgramTitle));
+    // Clicks and answers the box that follows with `button`.
+    std::string clickAndReadReport(int id, int button = IDOK) {
+        DialogAnswerer answerer(Answer::button(button), std::string(qv::kProgramTitle));
         clickWb(id);
         if (!answerer.finish()) return std::string();
         return answerer.seen().text;
@@ -210,8 +211,9 @@ TEST_F(UndoTest, RowsThatCannotBeRenamedAreReportedAndKeepTheirFiles) {
          {"1.txt", "2.txt"},
          [](UndoTest& t, const TempDir&) { t.numberFrom("2"); },
          {{"1.txt", "one"}, {"2.txt", "two"}, {"3.txt", "outside"}},
-         "重命名完毕，但有 2 行未能重命名：\r\n1.txt（目标位置已有同名文件或文件夹）\r\n"
-         "2.txt（目标位置已有同名文件或文件夹）"},
+         "有 2 行的新文件名无法使用，这些行不会重命名：\r\n"
+         "1.txt → 2.txt（目标位置已有同名文件或文件夹）\r\n"
+         "2.txt → 3.txt（目标位置已有同名文件或文件夹）\r\n\r\n是否重命名其余的行？"},
         {"two rows want one name: the first in table order gets it",
          {{"xa.txt", "first"}, {"ya.txt", "second"}},
          {"xa.txt", "ya.txt"},
@@ -220,7 +222,8 @@ TEST_F(UndoTest, RowsThatCannotBeRenamedAreReportedAndKeepTheirFiles) {
              t.clickWb(W::kId去除按钮1);
          },
          {{"a.txt", "first"}, {"ya.txt", "second"}},
-         "重命名完毕，但有 1 行未能重命名：\r\nya.txt（与前面一行的新名称相同）"},
+         "有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+         "ya.txt → a.txt（与前面一行的新名称相同）\r\n\r\n是否重命名其余的行？"},
         {"a row whose source vanished",
          {{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}},
          {"a.txt", "b.txt", "c.txt"},
@@ -229,7 +232,8 @@ TEST_F(UndoTest, RowsThatCannotBeRenamedAreReportedAndKeepTheirFiles) {
              DeleteFileA((dir / "b.txt").c_str());
          },
          {{"a&.txt", "A"}, {"c&.txt", "C"}},
-         "重命名完毕，但有 1 行未能重命名：\r\nb.txt（源文件已不存在）"},
+         "有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+         "b.txt → b&.txt（源文件已不存在）\r\n\r\n是否重命名其余的行？"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +241,8 @@ TEST_F(UndoTest, RowsThatCannotBeRenamedAreReportedAndKeepTheirFiles) {
         ASSERT_NE(openOn(dir, c.before, c.listed), nullptr);
         c.commands(*this, dir);
         const Files onDisk = filesBelow(dir.path());
-        EXPECT_EQ(clickAndReadReport(W::kId重命名按钮), c.report);
+        // The rows that cannot be renamed are shown first; Yes renames the others.
+        EXPECT_EQ(clickAndReadReport(W::kId重命名按钮, IDYES), c.report);
         EXPECT_EQ(filesBelow(dir.path()), c.after);
         EXPECT_EQ(contentsBelow({dir.path()}), eachOnce(onDisk));
         if (bench_->undoAvailable()) menuWb(W::kMenu撤销上次操作);
@@ -276,6 +281,7 @@ TEST_F(UndoTest, TheUndoItemIsTheLastOfTheMenuAndEnabledOnlyWhileThereIsSomethin
     using Items = std::vector<std::pair<std::string, bool>>;
     const Items closed = {{"按数字排列", false}, {"按文本排列", false},  {"按日期排列", false},
                           {"按逻辑排列", false}, {"刷新列表^单", false}, {"刷新列表^全", false},
+                          {"正则替换…", false},  {"大小写转换", false},  {"按模板命名…", false},
                           {"撤销上次操作", true}};
     Items open = closed;
     open.back().second = false;

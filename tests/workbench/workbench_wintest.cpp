@@ -597,8 +597,9 @@ TEST_F(WorkbenchTest, RightClickInTheTablePopsUpTheContextMenu) {
     PostMessageA(table(), WM_RBUTTONUP, 0, MAKELPARAM(300, 190));
     ASSERT_TRUE(picker.finish());
     qv::pumpMessages();
-    EXPECT_EQ(picker.items(), (TextList{"按数字排列", "按文本排列", "按日期排列", "按逻辑排列",
-                                        "刷新列表^单", "刷新列表^全", "撤销上次操作"}));
+    EXPECT_EQ(picker.items(),
+              (TextList{"按数字排列", "按文本排列", "按日期排列", "按逻辑排列", "刷新列表^单",
+                        "刷新列表^全", "正则替换…", "大小写转换", "按模板命名…", "撤销上次操作"}));
     EXPECT_EQ(column(2), (TextList{"a", "b", "c"}));
 }
 
@@ -708,7 +709,8 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
         Files before;
         TextList listed;
         std::function<void()> commands;
-        // Per click on Rename: the report it shows, or nothing.
+        // Per click on Rename: the box it shows (the question about marked
+        // rows, answered Yes, or the closing report), or nothing.
         TextList reports;
         Files after;
     } cases[] = {
@@ -716,7 +718,11 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
          {{"a.jpg", "A"}, {"b.jpg", "B"}, {"张三.jpg", "Z"}},
          {"a.jpg", "b.jpg", "张三.jpg"},
          [&] { clickWb(W::kIdN文件名按钮); },
-         {"", "重命名完毕，但有 3 行未能重命名：\r\na.jpg（源文件已不存在）\r\nb.jpg（源文件已不存在）\r\n张三.jpg（源文件已不存在）"},
+         {"",
+          "有 3 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "a.jpg → 001 a.jpg（源文件已不存在）\r\nb.jpg → 002 b.jpg（源文件已不存在）\r\n"
+          "张三.jpg → 003 张三.jpg（源文件已不存在）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"001 a.jpg", "A"}, {"002 b.jpg", "B"}, {"003 张三.jpg", "Z"}}},
         {"a text sort before numbering: each file gets its own new name",
          {{"c.txt", "C"}, {"a.txt", "A"}, {"b.txt", "B"}},
@@ -757,13 +763,17 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框23, "t?t");
              clickWb(W::kId按钮1);
          },
-         {""},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "b.txt → b_new.t?t（文件名含有不允许的字符）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a_new.txt", "A"}, {"b.txt", "B"}, {"c_new.txt", "C"}}},
         {"a row without a path cell fails the path test",
          {{"a.txt", "A"}},
          {"a.txt", "loose"},
          [&] { clickWb(W::kId按钮8); },
-         {""},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "loose → loose&（所在文件夹不是完整的本地路径）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a&.txt", "A"}}},
         {"an existing destination is never replaced",
          {{"a.txt", "A"}, {"b.txt", "B"}, {"1.txt", "old"}},
@@ -772,7 +782,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              clickWb(W::kId单选框1);
              clickWb(W::kIdN文件名按钮1);
          },
-         {"重命名完毕，但有 1 行未能重命名：\r\na.txt（目标位置已有同名文件或文件夹）"},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "a.txt → 1.txt（目标位置已有同名文件或文件夹）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"a.txt", "A"}, {"1.txt", "old"}, {"2.txt", "B"}}},
         {"a shift by one succeeds in one run; a second run renames nothing and says why",
          {{"1.txt", "one"}, {"2.txt", "two"}},
@@ -782,8 +794,11 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框1, "2");
              clickWb(W::kIdN文件名按钮1);
          },
-         {"", "重命名完毕，但有 2 行未能重命名：\r\n1.txt（源文件已不存在）\r\n"
-          "2.txt（目标位置已有同名文件或文件夹）"},
+         {"",
+          "有 2 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "1.txt → 2.txt（源文件已不存在）\r\n"
+          "2.txt → 3.txt（目标位置已有同名文件或文件夹）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"2.txt", "one"}, {"3.txt", "two"}}},
         {"emptied names: only the extension is left, and a row with nothing is passed over",
          {{"a.txt", "A"}, {"c", "C"}},
@@ -792,7 +807,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              setBox(W::kId编辑框14, "zzz");
              clickWb(W::kId去除按钮3);
          },
-         {""},
+         {"有 1 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "c → （新文件名为空）"
+          "\r\n\r\n是否重命名其余的行？"},
          {{".txt", "A"}, {"c", "C"}}},
         {"directory rows far below the shown ones: a plain one joins its name without a "
          "separator and is not moved, a hidden one moves whole",
@@ -800,9 +817,11 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
          fillers(40, {"plain", "hidden", "z.txt"}),
          [&] { clickWb(W::kIdN文件名按钮1); },
          // The 40 filler rows name files that do not exist.
-         {"重命名完毕，但有 41 行未能重命名：\r\nmissing0.txt（源文件已不存在）\r\n"
-          "missing1.txt（源文件已不存在）\r\nmissing2.txt（源文件已不存在）\r\n"
-          "missing3.txt（源文件已不存在）\r\nmissing4.txt（源文件已不存在）\r\n……"},
+         {"有 41 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "missing0.txt → 001.txt（源文件已不存在）\r\nmissing1.txt → 002.txt（源文件已不存在）\r\n"
+          "missing2.txt → 003.txt（源文件已不存在）\r\nmissing3.txt → 004.txt（源文件已不存在）\r\n"
+          "missing4.txt → 005.txt（源文件已不存在）\r\n……"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"plain\\in.txt", "P"}, {"042\\in.txt", "H"}, {"043.txt", "Z"}}},
         {"a sort brings a directory row never shown to the top: still not moved",
          {{"aplain\\in.txt", "P"}},
@@ -811,9 +830,12 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
              menuWb(W::kMenu按文本排列);
              clickWb(W::kIdN文件名按钮1);
          },
-         {"重命名完毕，但有 41 行未能重命名：\r\naplainaplain（源文件已不存在）\r\n"
-          "missing0.txt（源文件已不存在）\r\nmissing1.txt（源文件已不存在）\r\n"
-          "missing10.txt（源文件已不存在）\r\nmissing11.txt（源文件已不存在）\r\n……"},
+         {"有 41 行的新文件名无法使用，这些行不会重命名：\r\n"
+          "aplain → 001（源文件已不存在）\r\nmissing0.txt → 002.txt（源文件已不存在）\r\n"
+          "missing1.txt → 003.txt（源文件已不存在）\r\nmissing10.txt → "
+          "004.txt（源文件已不存在）\r\n"
+          "missing11.txt → 005.txt（源文件已不存在）\r\n……"
+          "\r\n\r\n是否重命名其余的行？"},
          {{"aplain\\in.txt", "P"}}},
         {"a new name with a backslash moves the file into that subfolder",
          {{"x.txt", "X"}, {"sub\\keep.txt", "K"}},
@@ -843,7 +865,9 @@ TEST_F(WorkbenchTest, RenameRunMovesEachRowsFileAndNeverReplaces) {
                 clickWb(W::kId重命名按钮);
                 continue;
             }
-            DialogAnswerer answerer(Answer::button(IDOK), std::string(qv::kProgramTitle));
+            const bool question = report.find("是否重命名其余的行？") != std::string::npos;
+            DialogAnswerer answerer(Answer::button(question ? IDYES : IDOK),
+                                    std::string(qv::kProgramTitle));
             clickWb(W::kId重命名按钮);
             ASSERT_TRUE(answerer.finish());
             EXPECT_EQ(answerer.seen().text, report);
