@@ -43,6 +43,11 @@ toolchain=mingw-i686.cmake
   cmake -S . -B "$QV_RUN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/$toolchain" >/dev/null
 cmake --build "$QV_RUN_BUILD" -j2 --target filter_window_bench_win >/dev/null
+# The program people run is stripped (the release archive's is): Wine loads an
+# image's debug sections with it, which would count some 25 MiB of debug
+# information in the working set. The bench runs a stripped copy.
+bench_exe="$QV_RUN_BUILD/filter_window_bench_win.stripped.exe"
+"$QV_ARCH-w64-mingw32-strip" -o "$bench_exe" "$QV_RUN_BUILD/filter_window_bench_win.exe"
 bash "$here/scripts/wineprefix.sh" >/dev/null
 [ -n "${DISPLAY:-}" ] || { start_xvfb; trap stop_xvfb EXIT; }
 
@@ -119,7 +124,7 @@ window_run() {  # folder [plain]: the filter window's line, best end-message tim
   local win out line best_line="" best_t=1e30 t
   win="Z:$(printf '%s' "$1" | tr / '\\')"
   for _ in 1 2; do
-    line=$("$QV_WINE" "$QV_RUN_BUILD/filter_window_bench_win.exe" "$win" ${2:-} </dev/null 2>/dev/null | tail -1)
+    line=$("$QV_WINE" "$bench_exe" "$win" ${2:-} </dev/null 2>/dev/null | tail -1)
     t=$(printf '%s' "$line" | sed -n 's/.*end message \([0-9.]*\) s.*/\1/p')
     if [ -n "$t" ] && awk -v t="$t" -v b="$best_t" 'BEGIN { exit !(t < b) }'; then
       best_t=$t best_line=$line
