@@ -123,16 +123,23 @@ namespace {
 
 uint64_t fileTimeValue(LARGE_INTEGER time) { return static_cast<uint64_t>(time.QuadPart); }
 
+// The length of a path's (or a key's) folder part: up to and with its last
+// "\\", stepping over characters whole (a trail byte 0x5C is none).
+size_t folderLengthOf(std::string_view path) {
+    size_t end = 0;
+    for (size_t i = 0; i < path.size();) {
+        const size_t length = charLengthAt(path, i);
+        if (length == 1 && path[i] == '\\') end = i + 1;
+        i += length;
+    }
+    return end;
+}
+
 }  // namespace
 
 bool FolderListingProbe::listFolderOf(const std::string& path, const std::string& key) const {
-    // The folder part: up to and with the last "\\" (not a trail byte 0x5C).
-    size_t folderSize = 0;
-    for (size_t i = 0; i < path.size();) {
-        const size_t length = charLengthAt(path, i);
-        if (length == 1 && path[i] == '\\') folderSize = i + 1;
-        i += length;
-    }
+    // The folder part and the name.
+    const size_t folderSize = folderLengthOf(path);
     const std::string_view folder = std::string_view(path).substr(0, folderSize);
     const std::string_view name = std::string_view(path).substr(folderSize);
     const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
@@ -144,13 +151,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, const std::string
     // longer than its path, so the folder's key ends at the key's own last
     // separator); the rows of a batch come folder by folder, so the folder
     // last looked at is most often the next.
-    size_t folderKeySize = 0;
-    for (size_t i = 0; i < key.size();) {
-        const size_t length = charLengthAt(key, i);
-        if (length == 1 && key[i] == '\\') folderKeySize = i + 1;
-        i += length;
-    }
-    const std::string_view folderKeyView = std::string_view(key).substr(0, folderKeySize);
+    const std::string_view folderKeyView = std::string_view(key).substr(0, folderLengthOf(key));
     if (folderKeyView == lastFolderKey_) return true;
     const std::string folderKey(folderKeyView);
     lastFolderKey_ = folderKey;

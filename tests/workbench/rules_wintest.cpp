@@ -328,7 +328,8 @@ TEST_F(RulesTest, RegexReplaceWorksOnCharactersOfEveryScript) {
 TEST_F(RulesTest, LetterCaseChangesLettersOfEveryScriptAndLeavesChineseAlone) {
     TempDir dir;
     const TextList names = {textOf(U"hello wORLD 中文ä"), textOf(U"ｆｕｌｌ ｗｉｄｔｈ"),
-                            textOf(U"αβγ δέ"), textOf(U"ёлка мир"), "123 abc's"};
+                            textOf(U"αβγ δέ"), textOf(U"ёлка мир"), "123 abc's",
+                            textOf(U"lǜ café")};  // pinyin letters: their capitals take four bytes
     Files files;
     TextList listed;
     for (const std::string& n : names) {
@@ -342,13 +343,13 @@ TEST_F(RulesTest, LetterCaseChangesLettersOfEveryScriptAndLeavesChineseAlone) {
     } cases[] = {
         {W::kMenu全部大写,
          {textOf(U"HELLO WORLD 中文Ä"), textOf(U"ＦＵＬＬ ＷＩＤＴＨ"), textOf(U"ΑΒΓ ΔΈ"),
-          textOf(U"ЁЛКА МИР"), "123 ABC'S"}},
+          textOf(U"ЁЛКА МИР"), "123 ABC'S", textOf(U"LǛ CAFÉ")}},
         {W::kMenu全部小写,
          {textOf(U"hello world 中文ä"), textOf(U"ｆｕｌｌ ｗｉｄｔｈ"), textOf(U"αβγ δέ"),
-          textOf(U"ёлка мир"), "123 abc's"}},
+          textOf(U"ёлка мир"), "123 abc's", textOf(U"lǜ café")}},
         {W::kMenu每词首字母大写,
          {textOf(U"Hello World 中文Ä"), textOf(U"Ｆｕｌｌ Ｗｉｄｔｈ"), textOf(U"Αβγ Δέ"),
-          textOf(U"Ёлка Мир"), "123 Abc's"}},
+          textOf(U"Ёлка Мир"), "123 Abc's", textOf(U"Lǜ Café")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
