@@ -76,6 +76,23 @@ void OperationRunner::setStopHookForTests(std::function<bool(int, size_t)> hook)
 // the run goes on to its end. Rows that failed while moving are reported in
 // one message box at the end; those the plan refused were shown before the
 // run, and are not reported again.
+bool OperationRunner::endedEarly(const RunResult& result) {
+    switch (result.end) {
+        case RunResult::End::kAbandoned:
+            return true;
+        case RunResult::End::kJournalStopped:
+            host_.resumeIdleWork();
+            recoverAfterJournalStop();
+            return true;
+        case RunResult::End::kJournalFailed:
+            host_.resumeIdleWork();
+            reportJournalFailure();
+            return true;
+        default:
+            return false;
+    }
+}
+
 void OperationRunner::runRename(const std::vector<MoveRequest>& requests, const MovePlan& plan,
                                 const std::string& runId) {
     recoverIfCutOff();
@@ -94,17 +111,7 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests, const 
     if (!plan.moves.empty()) {
         result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
         journal.close();
-        if (result.end == RunResult::End::kAbandoned) return;
-        if (result.end == RunResult::End::kJournalStopped) {
-            host_.resumeIdleWork();
-            recoverAfterJournalStop();
-            return;
-        }
-        if (result.end == RunResult::End::kJournalFailed) {
-            host_.resumeIdleWork();
-            reportJournalFailure();
-            return;
-        }
+        if (endedEarly(result)) return;
         refreshUndoAvailable();
     }
     if (result.end == RunResult::End::kRolledBack) return;
@@ -253,17 +260,7 @@ void OperationRunner::undoLast() {
     const MovePlan plan = planMoves(undo->requests, names, TemporaryNames::kCyclesOnly, runId);
     const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
     journal.close();
-    if (result.end == RunResult::End::kAbandoned) return;
-    if (result.end == RunResult::End::kJournalStopped) {
-        host_.resumeIdleWork();
-        recoverAfterJournalStop();
-        return;
-    }
-    if (result.end == RunResult::End::kJournalFailed) {
-        host_.resumeIdleWork();
-        reportJournalFailure();
-        return;
-    }
+    if (endedEarly(result)) return;
     setUndoAvailable(false);
     if (host_.closed()) return;
 

@@ -74,6 +74,10 @@ class OperationRunner {
     // there: what the journal shows is finished or rolled back at once, and
     // the user is told.
     void recoverAfterJournalStop();
+    // After a run or an undo: true when it ended before its end (the window
+    // closed while it ran, or a journal write failed, which is then handled
+    // and told); the caller then stops.
+    bool endedEarly(const RunResult& result);
 
     // Marks an operation under way for as long as it lives.
     class Busy {
