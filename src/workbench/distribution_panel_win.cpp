@@ -78,16 +78,7 @@ void DistributionPanel::on按钮7Click() {
     window_.appendLogLine(kOtherFolderLine);
     for (size_t k = 0; k < moves.size() && journaled; ++k)
         journaled = run.move(k, moves[k].from, moves[k].to);
-    if (!journaled || !run.finish()) {
-        window_.resumeIdleWork();
-        runner_.recoverAfterJournalStop();
-        return;
-    }
-    window_.resumeIdleWork();
-    window_.appendLogLine(elapsedLogLine(start, GetTickCount()));
-    window_.appendLogLine(kLogRuleLine);
-    runner_.refreshUndoAvailable();
-    showFailureReport(run.failures(), distributionHeadline(run.failures()));
+    endScript(run, journaled, start);
 }
 
 // Numeric distribution: after a Yes, the table is cut in table order into runs
@@ -172,6 +163,10 @@ void DistributionPanel::on按钮9Click() {
         journaled = run.move(planned, distributionSource(cells),
                              distributionDestination(directory, rangeFolderName(*range), cells));
     }
+    endScript(run, journaled, start);
+}
+
+void DistributionPanel::endScript(DistributionJournal& run, bool journaled, uint32_t start) {
     if (!journaled || !run.finish()) {
         if (window_.closed()) return;
         window_.resumeIdleWork();

@@ -6,8 +6,11 @@
 // their progress into the window's log box.
 #pragma once
 
+#include <cstdint>
+
 namespace qv {
 
+class DistributionJournal;
 class OperationRunner;
 class WorkbenchWindow;
 
@@ -25,6 +28,11 @@ class DistributionPanel {
     void on选择框2Click();
 
   private:
+    // The end of a script: a journal write that failed stops it and what the
+    // journal shows is finished or rolled back; otherwise the log's closing
+    // lines and the failure report. Nothing once the window has closed.
+    void endScript(DistributionJournal& run, bool journaled, uint32_t start);
+
     WorkbenchWindow& window_;
     OperationRunner& runner_;
 };
