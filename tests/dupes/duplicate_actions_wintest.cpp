@@ -586,18 +586,6 @@ bool setLongLastWrite(const std::string& path, std::uint64_t ticks) {
     return ok;
 }
 
-std::string readLongFile(const std::string& path) {
-    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
-    CloseHandle(h);
-    return out;
-}
-
 // Paths beyond MAX_PATH, in folders named in several scripts: a copy becomes
 // a hard link (its temporary name beside it beyond MAX_PATH too), then
 // (grouped again, the link and its kept file now one file) the other copy
@@ -632,7 +620,7 @@ TEST_F(DuplicateActionsTest, PathsBeyondMaxPathAreLinkedAndMovedAside) {
     ASSERT_EQ(rows(F::kId超级列表框2), 1);
     EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
     EXPECT_EQ(infoOf(c1).index, infoOf(k).index);
-    EXPECT_EQ(readLongFile(c1), content);
+    EXPECT_EQ(readFile(c1), content);
 
     ASSERT_TRUE(runToEnd());  // k and c1 are one file now: c2 is its copy
     ASSERT_EQ(rows(F::kId超级列表框2), 2);
@@ -641,13 +629,13 @@ TEST_F(DuplicateActionsTest, PathsBeyondMaxPathAreLinkedAndMovedAside) {
     EXPECT_EQ(wideCell(F::kId超级列表框2, 0, 0), c2);
     EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
     const std::string target = *qv::moveAsideTarget(save.path(), c2);
-    EXPECT_EQ(readLongFile(target), content);
+    EXPECT_EQ(readFile(target), content);
     EXPECT_FALSE(qv::pathExists(c2));
 
     EXPECT_EQ(
         commandWithMessage(F::kMenu撤销上次操作).rfind("已撤销移动到储存目录：1 个文件移回原处", 0),
         0u);
-    EXPECT_EQ(readLongFile(c2), content);
+    EXPECT_EQ(readFile(c2), content);
     EXPECT_FALSE(qv::pathExists(target));
 }
 

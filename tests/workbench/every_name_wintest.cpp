@@ -82,19 +82,6 @@ std::string text(const std::wstring& wide) {
 
 std::string contentOf(size_t i) { return "content " + std::to_string(i); }
 
-// Reads a file by its UTF-16 path; "<missing>" when it cannot be opened.
-std::string readWide(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
-
 class EveryNameTest : public MainWindowTest {
   public:
     void SetUp() override {
@@ -146,7 +133,7 @@ class EveryNameTest : public MainWindowTest {
     void expectOnDisk(NameOf nameOf) {
         for (size_t i = 0; i < table().size(); ++i) {
             const std::wstring path = onDisk(dir_, nameOf(i));
-            EXPECT_EQ(readWide(path), contentOf(i)) << text(nameOf(i));
+            EXPECT_EQ(readWideFile(path), contentOf(i)) << text(nameOf(i));
         }
         size_t files = 0;
         for (const std::string& rel : listTree(dir_.path()))
