@@ -75,18 +75,7 @@ bool writeFile(const std::string& path, const std::string& content) {
     return ok && written == content.size();
 }
 
-std::string readFile(const std::string& path) {
-    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string out;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof(buf), &got, nullptr) && got > 0) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
+std::string readFile(const std::string& path) { return readWideFile(qv::longPathOf(path)); }
 
 void removeTree(const std::string& path) {
     // In the long form, so that every name and every depth goes.
