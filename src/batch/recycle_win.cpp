@@ -77,10 +77,12 @@ bool hasNameTheShellAlters(const std::wstring& path) {
     for (size_t i = 0; i < path.size(); ++i) {
         const bool end = i + 1 == path.size() || path[i + 1] == L'\\';
         if (end && (path[i] == L'.' || path[i] == L' ')) {
+            // The name ends here; "." and ".." are no names that end so.
             const size_t start = path.rfind(L'\\', i);
-            const std::wstring name = path.substr(start == std::wstring::npos ? 0 : start + 1,
-                                                  i + 1 - (start == std::wstring::npos ? 0 : start + 1));
-            if (name != L"." && name != L"..") return true;
+            const size_t first = start == std::wstring::npos ? 0 : start + 1;
+            const size_t length = i + 1 - first;
+            const bool dots = path[i] == L'.' && (length == 1 || (length == 2 && path[first] == L'.'));
+            if (!dots) return true;
         }
     }
     return false;
