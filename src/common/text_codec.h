@@ -36,10 +36,13 @@ size_t encodeChar(char32_t codePoint, char out[4]);
 
 // Text -> UTF-16 into `out` (replaced), for any two-byte unit type (char16_t,
 // and wchar_t where it has 16 bits). False, with `out` unspecified, when the
-// text does not convert.
+// text does not convert; with `lossy`, a byte that spells no character
+// becomes U+FFFD instead (for showing a text, never for a path) and the
+// answer is whether every byte converted.
 template <typename Unit>
-bool textToUtf16(std::string_view text, std::basic_string<Unit>& out) {
+bool textToUtf16(std::string_view text, std::basic_string<Unit>& out, bool lossy = false) {
     static_assert(sizeof(Unit) == 2, "UTF-16 units");
+    bool exact = true;
     out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -50,7 +53,13 @@ bool textToUtf16(std::string_view text, std::basic_string<Unit>& out) {
             continue;
         }
         const DecodedChar c = decodeCharAt(text, i);
-        if (c.length == 0) return false;
+        if (c.length == 0) {
+            if (!lossy) return false;
+            exact = false;
+            out.push_back(static_cast<Unit>(0xFFFD));
+            ++i;
+            continue;
+        }
         if (c.codePoint >= 0x10000) {
             out.push_back(static_cast<Unit>(0xD800 + ((c.codePoint - 0x10000) >> 10)));
             out.push_back(static_cast<Unit>(0xDC00 + ((c.codePoint - 0x10000) & 0x3FF)));
@@ -59,7 +68,7 @@ bool textToUtf16(std::string_view text, std::basic_string<Unit>& out) {
         }
         i += c.length;
     }
-    return true;
+    return exact;
 }
 
 // UTF-16 -> text into `out` (replaced). False, with `out` unspecified, for a

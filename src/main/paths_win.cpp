@@ -119,28 +119,7 @@ bool tryDeleteFile(const std::string& path) { return DeleteFileW(longPathOf(path
 
 std::wstring wideOf(std::string_view text) {
     std::wstring wide;
-    if (textToUtf16(text, wide)) return wide;
-    wide.clear();
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            wide.push_back(static_cast<wchar_t>(b));
-            ++i;
-            continue;
-        }
-        const DecodedChar c = decodeCharAt(text, i);
-        if (c.length == 0) {
-            wide.push_back(L'\xFFFD');
-            ++i;
-        } else if (c.codePoint >= 0x10000) {
-            wide.push_back(static_cast<wchar_t>(0xD800 + ((c.codePoint - 0x10000) >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + ((c.codePoint - 0x10000) & 0x3FF)));
-            i += c.length;
-        } else {
-            wide.push_back(static_cast<wchar_t>(c.codePoint));
-            i += c.length;
-        }
-    }
+    textToUtf16(text, wide, true);
     return wide;
 }
 
