@@ -163,30 +163,18 @@ std::string journalLink(std::uint64_t n, const LinkRecord& link) {
 
 DuplicateJournal readDuplicateJournal(std::string_view bytes) {
     DuplicateJournal journal;
-    std::size_t at = 0;
-    bool first = true;
-    while (at < bytes.size()) {
-        const std::size_t end = bytes.find('\n', at);
-        ++journal.lines;
-        if (end == std::string_view::npos) {  // a line cut off while it was written
-            ++journal.damagedLines;
-            journal.tornTail = true;
-            break;
-        }
-        const std::string_view line = bytes.substr(at, end - at);
-        at = end + 1;
-        const std::optional<std::string_view> record = checkedJournalRecord(line);
-        const bool trusted = record && applyRecord(journal, *record, first);
-        if (first && !trusted) {
-            // Without its header nothing can be placed: not this journal.
-            DuplicateJournal untrusted;
-            untrusted.lines = journal.lines;
-            untrusted.damagedLines = journal.lines;
-            return untrusted;
-        }
-        first = false;
-        if (!trusted) ++journal.damagedLines;
+    const JournalWalk walk = walkJournalLines(
+        bytes, [&](std::string_view record, bool first) { return applyRecord(journal, record, first); });
+    if (!walk.headerTrusted) {
+        // Without its header nothing can be placed: not this journal.
+        DuplicateJournal untrusted;
+        untrusted.lines = walk.lines;
+        untrusted.damagedLines = walk.lines;
+        return untrusted;
     }
+    journal.lines = walk.lines;
+    journal.damagedLines = walk.damagedLines;
+    journal.tornTail = walk.tornTail;
     return journal;
 }
 

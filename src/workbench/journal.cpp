@@ -378,40 +378,56 @@ uint64_t Journal::missingMoves() const {
     return *planCount - present;
 }
 
-Journal readJournal(std::string_view bytes) {
-    Journal journal;
+JournalWalk walkJournalLines(std::string_view bytes,
+                             const std::function<bool(std::string_view record, bool first)>& apply) {
+    JournalWalk walk;
     size_t at = 0;
     bool first = true;
     while (at < bytes.size()) {
         const size_t end = bytes.find('\n', at);
-        ++journal.lines;
+        ++walk.lines;
         if (end == std::string_view::npos) {  // a line cut off while it was written
-            ++journal.damagedLines;
-            journal.tornTail = true;
+            ++walk.damagedLines;
+            walk.tornTail = true;
             break;
         }
         const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
         const std::optional<std::string_view> record = checkedJournalRecord(line);
-        const bool trusted = record && applyRecord(journal, *record, first);
-        // Without a header nothing after it can be placed.
+        const bool trusted = record && apply(*record, first);
         if (first && !trusted) {
-            journal.damagedLines = journal.lines;
-            while (at < bytes.size()) {
-                const size_t next = bytes.find('\n', at);
-                ++journal.lines;
-                ++journal.damagedLines;
-                if (next == std::string_view::npos) break;
-                at = next + 1;
-            }
-            Journal untrusted;
-            untrusted.damagedLines = journal.damagedLines;
-            untrusted.lines = journal.lines;
-            return untrusted;
+            walk.headerTrusted = false;
+            walk.damagedLines = walk.lines;
+            walk.rest = at;
+            return walk;
         }
         first = false;
-        if (!trusted) ++journal.damagedLines;
+        if (!trusted) ++walk.damagedLines;
     }
+    return walk;
+}
+
+Journal readJournal(std::string_view bytes) {
+    Journal journal;
+    const JournalWalk walk = walkJournalLines(
+        bytes, [&](std::string_view record, bool first) { return applyRecord(journal, record, first); });
+    if (!walk.headerTrusted) {
+        // Not this program's journal, or its header is damaged: every line
+        // counts as damaged.
+        Journal untrusted;
+        untrusted.lines = walk.lines;
+        for (size_t at = walk.rest; at < bytes.size();) {
+            const size_t next = bytes.find('\n', at);
+            ++untrusted.lines;
+            if (next == std::string_view::npos) break;
+            at = next + 1;
+        }
+        untrusted.damagedLines = untrusted.lines;
+        return untrusted;
+    }
+    journal.lines = walk.lines;
+    journal.damagedLines = walk.damagedLines;
+    journal.tornTail = walk.tornTail;
     return journal;
 }
 

@@ -50,6 +50,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,6 +107,21 @@ std::optional<std::string_view> checkedJournalRecord(std::string_view line);
 std::optional<std::string> journalPathOf(std::string_view field, bool mayBeNone);
 std::string journalFileField(const MovedFileId& file);
 std::optional<MovedFileId> journalFileOf(std::string_view field);
+// The walk over a journal's lines that both readers share: each whole line's
+// checked record goes to `apply(record, first)`, which says whether it could
+// be placed (a line whose checksum is wrong is given none and counts as
+// damaged, as does a last line without its line feed). A first line that
+// cannot be placed ends the walk, since nothing after it can be placed; `rest`
+// is then where the following lines begin.
+struct JournalWalk {
+    size_t lines = 0;
+    size_t damagedLines = 0;
+    bool tornTail = false;
+    bool headerTrusted = true;
+    size_t rest = 0;
+};
+JournalWalk walkJournalLines(std::string_view bytes,
+                             const std::function<bool(std::string_view record, bool first)>& apply);
 // A move number as the records write it (decimal, no leading zero, at most
 // kJournalMaxMoves).
 std::optional<uint64_t> journalNumberOf(std::string_view field);
