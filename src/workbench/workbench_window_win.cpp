@@ -1045,7 +1045,9 @@ void WorkbenchWindow::filesMoved(const std::vector<std::pair<std::string, std::s
             --pendingCount_;
         }
     }
-    refreshTable();
+    // Marked again once the undo is over (its handler refreshes the table),
+    // not here as well: a marking of every row is the costly part.
+    marksStale_ = true;
 }
 
 DistributionCells WorkbenchWindow::rowCells(int row) {
