@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/key_table.h"
 #include "workbench/conflict_marking.h"
 #include "workbench/exif_date.h"
 #include "workbench/file_table.h"
@@ -55,18 +56,35 @@ qv::FileTable tableOf100000() {
     return table;
 }
 
+// Answers as the workbench's folder-listing probe does: every listed name by
+// its key, with the file's identity.
 class KeySetProbe : public qv::NameProbe {
   public:
     explicit KeySetProbe(const qv::FileTable& table) {
-        for (int row = 0; row < table.rowCount(); ++row)
-            keys_.insert(qv::pathKey(table.sourceFile(row)));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            qv::MovedFileId file;
+            file.index = static_cast<uint64_t>(row) + 1;
+            names_.tryEmplace(qv::pathKey(table.sourceFile(row)), file);
+        }
     }
     bool exists(const std::string& path) const override {
-        return keys_.count(qv::pathKey(path)) > 0;
+        return names_.contains(qv::pathKey(path));
+    }
+    std::optional<qv::MovedFileId> identity(const std::string& path) const override {
+        return identityByKey(path, qv::pathKey(path));
+    }
+    bool existsByKey(const std::string&, std::string_view key) const override {
+        return names_.contains(key);
+    }
+    std::optional<qv::MovedFileId> identityByKey(const std::string&,
+                                                 std::string_view key) const override {
+        const qv::MovedFileId* file = names_.find(key);
+        if (!file) return std::nullopt;
+        return *file;
     }
 
   private:
-    std::unordered_set<std::string> keys_;
+    qv::KeyTable<qv::MovedFileId> names_;
 };
 
 class FixedDates : public qv::RowDates {
@@ -128,8 +146,9 @@ int main(int argc, char** argv) {
         const qv::RenameRow r = qv::renameRowOf(table, row);
         requests.emplace_back(r.folder + r.oldName, r.folder + r.newName);
     }
-    timed("  of which planMoves alone",
+    timed("  of which planMoves alone (the run's whole plan)",
           [&] { qv::planMoves(requests, probe, qv::TemporaryNames::kCyclesOnly, "1"); });
+    timed("  of which the marking's refusals alone", [&] { qv::refusedMoves(requests, probe); });
     timed("  of which the names alone", [&] {
         for (int row = 0; row < table.rowCount(); ++row) {
             const qv::RenameRow r = qv::renameRowOf(table, row);
@@ -144,7 +163,8 @@ int main(int argc, char** argv) {
             rows.reserve(static_cast<size_t>(table.rowCount()));
             for (int row = 0; row < table.rowCount(); ++row)
                 rows.push_back(qv::renameRowOf(table, row));
-            const qv::RenameCheck check = qv::checkRenameRows(rows, probe, "1");
+            const qv::RenameCheck check =
+                qv::checkRenameRows(rows, probe, "1", qv::RenameCheckDepth::kMarks);
             std::printf("  (%zu marked, %zu moves)\n", check.markedCount, check.plan.moves.size());
         });
     }

@@ -187,15 +187,16 @@ int main(int argc, char** argv) {
             renameRows.reserve(static_cast<size_t>(cells.rowCount()));
             for (int row = 0; row < cells.rowCount(); ++row)
                 renameRows.push_back(qv::renameRowOf(cells, row));
-            record("    of which reading the rows", now() - t);
+            record("    reading the rows (as the run does)", now() - t);
             const qv::FolderListingProbe listed(nullptr);
-            qv::checkRenameRows(renameRows, listed, "1");
+            qv::checkRenameRows(renameRows, listed, "1", qv::RenameCheckDepth::kMarks);
             t = now();
-            const qv::RenameCheck check = qv::checkRenameRows(renameRows, listed, "1");
-            record("    of which judging and planning", now() - t);
+            const qv::RenameCheck check =
+                qv::checkRenameRows(renameRows, listed, "1", qv::RenameCheckDepth::kMarksAndPlan);
+            record("    judging and the run's whole plan", now() - t);
             t = now();
             qv::planMoves(check.requests, listed, qv::TemporaryNames::kCyclesOnly, "1");
-            record("      of which planning", now() - t);
+            record("      of which the plan", now() - t);
         }
         timed(kReload, table, [&] { command(W::kMenu刷新列表全); });
         t0 = now();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/key_table.h"
 #include "common/text936.h"
 #include "common/text_codec.h"
 #include "workbench/path_test.h"
@@ -154,11 +155,23 @@ NameFault subfolderFault(const std::string& folder, std::string_view sub, const 
 
 }  // namespace
 
+namespace {
+
+// a + b in one allocation (operator+ copies a and then grows the copy).
+std::string joined(std::string_view a, std::string_view b) {
+    std::string text;
+    text.reserve(a.size() + b.size());
+    text.append(a).append(b);
+    return text;
+}
+
+}  // namespace
+
 RenameRow renameRowOf(const FileTable& table, int row) {
     RenameRow r;
     r.folder = table.cellText(row, kPathColumn);
-    r.oldName = table.cellText(row, kNameColumn) + table.loadedExtension(row);
-    r.newName = table.cellText(row, kNewNameColumn) + table.cellText(row, kExtensionColumn);
+    r.oldName = joined(table.cellText(row, kNameColumn), table.loadedExtension(row));
+    r.newName = joined(table.cellText(row, kNewNameColumn), table.cellText(row, kExtensionColumn));
     return r;
 }
 
@@ -167,33 +180,50 @@ std::string markReasonText(const RowMark& mark) {
     return failureReasonText(mark.failure);
 }
 
-RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
-                            std::string_view runId) {
+namespace {
+
+// A row's three texts, valid while the row is looked at.
+struct RowTexts {
+    std::string_view folder, oldName, newName;
+};
+
+// checkRenameRows over `count` rows that rowOf(k, texts) gives.
+template <class RowOf>
+RenameCheck checkRows(size_t count, RowOf rowOf, const NameProbe& probe, std::string_view runId,
+                      RenameCheckDepth depth) {
+    const bool withPlan = depth == RenameCheckDepth::kMarksAndPlan;
     RenameCheck check;
-    check.marks.resize(rows.size());
-    check.requests.reserve(rows.size());
-    check.rowOfRequest.reserve(rows.size());
+    check.marks.resize(count);
+    if (withPlan) check.requests.reserve(count);
+    check.rowOfRequest.reserve(count);
     std::u16string wide;
-    const std::string* lastFolder = nullptr;
-    FolderFacts folder;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const RenameRow& row = rows[k];
+    // The facts of each folder, found once (rows come folder by folder, or,
+    // once sorted, from a few folders in turn).
+    KeyTable<FolderFacts> factsByFolder;
+    std::string_view lastFolder;
+    const FolderFacts* folder = nullptr;
+    RowTexts row;
+    for (size_t k = 0; k < count; ++k) {
+        rowOf(k, row);
         if (row.newName == row.oldName) {
             // Asks for nothing: a name already on the disk is not judged.
         } else {
-            const std::string sub = folderPartOf(row.newName);
-            if (!sub.empty()) {
+            const size_t subSize = folderPartOf(row.newName).size();
+            if (subSize > 0) {
                 // Into a subfolder: rare, judged on its own.
-                NameFault fault = subfolderFault(row.folder, sub, probe, wide);
+                const std::string rowFolder(row.folder);
+                const std::string_view sub = row.newName.substr(0, subSize);
+                NameFault fault = subfolderFault(rowFolder, sub, probe, wide);
                 if (fault == NameFault::kNone) {
-                    fault = nameFaultIn(factsOf(row.folder + sub),
-                                        std::string_view(row.newName).substr(sub.size()), wide);
+                    fault = nameFaultIn(factsOf(rowFolder + std::string(sub)),
+                                        row.newName.substr(subSize), wide);
                 }
                 check.marks[k].fault = fault;
             } else {
-                if (!lastFolder || *lastFolder != row.folder) {  // rows come folder by folder
-                    folder = factsOf(row.folder);
-                    lastFolder = &row.folder;
+                if (!folder || lastFolder != row.folder) {
+                    folder = factsByFolder.find(row.folder);
+                    if (!folder) folder = factsByFolder.tryEmplace(row.folder, factsOf(row.folder)).first;
+                    lastFolder = row.folder;
                 }
                 // A file whose name ends in a dot or a space (made on another
                 // system) may keep that end: the disk holds such names, and
@@ -201,19 +231,61 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
                 const bool keptEnd = !row.oldName.empty() && !row.newName.empty() &&
                                      row.oldName.back() == row.newName.back() &&
                                      (row.oldName.back() == '.' || row.oldName.back() == ' ');
-                check.marks[k].fault = nameFaultIn(folder, row.newName, wide, keptEnd);
+                check.marks[k].fault = nameFaultIn(*folder, row.newName, wide, keptEnd);
             }
             if (check.marks[k].fault != NameFault::kNone) continue;
         }
-        check.requests.emplace_back(row.folder + row.oldName, row.folder + row.newName);
+        if (withPlan) {
+            check.requests.emplace_back(joined(row.folder, row.oldName),
+                                        joined(row.folder, row.newName));
+        }
         check.rowOfRequest.push_back(k);
     }
-    check.plan = planMoves(check.requests, probe, TemporaryNames::kCyclesOnly, runId);
+    if (withPlan) {
+        check.plan = planMoves(check.requests, probe, TemporaryNames::kCyclesOnly, runId);
+    } else {
+        // The paths are made again when the planner asks, one request at a time.
+        check.plan = refusedMoves(
+            check.rowOfRequest.size(),
+            [&](size_t request, std::string& from, std::string& to) {
+                rowOf(check.rowOfRequest[request], row);
+                from.assign(row.folder).append(row.oldName);
+                to.assign(row.folder).append(row.newName);
+            },
+            probe);
+    }
     for (const auto& [request, failure] : check.plan.refused)
         check.marks[check.rowOfRequest[request]].failure = failure;
     for (const RowMark& mark : check.marks)
         if (mark.marked()) ++check.markedCount;
     return check;
+}
+
+}  // namespace
+
+RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
+                            std::string_view runId, RenameCheckDepth depth) {
+    return checkRows(
+        rows.size(),
+        [&](size_t k, RowTexts& texts) {
+            texts = RowTexts{rows[k].folder, rows[k].oldName, rows[k].newName};
+        },
+        probe, runId, depth);
+}
+
+RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe,
+                            std::string_view runId, RenameCheckDepth depth) {
+    std::string oldName, newName;
+    return checkRows(
+        static_cast<size_t>(table.rowCount()),
+        [&](size_t k, RowTexts& texts) {
+            const int row = static_cast<int>(k);
+            oldName.assign(table.cellText(row, kNameColumn)).append(table.loadedExtension(row));
+            newName.assign(table.cellText(row, kNewNameColumn))
+                .append(table.cellText(row, kExtensionColumn));
+            texts = RowTexts{table.cellText(row, kPathColumn), oldName, newName};
+        },
+        probe, runId, depth);
 }
 
 }  // namespace qv

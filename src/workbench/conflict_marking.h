@@ -72,12 +72,22 @@ struct RenameCheck {
 // The reason shown for a marked row; the empty text for an unmarked one.
 std::string markReasonText(const RowMark& mark);
 
+// How far checkRenameRows goes: the marks only (the plan's refusals, its
+// moves not ordered), or the marks and the plan that the run executes.
+enum class RenameCheckDepth { kMarks, kMarksAndPlan };
+
 // Looks at every row, then plans the moves of the rows that passed (rows whose
 // new name is their old one ask for nothing and pass). A marked row's file
 // stays, so its name stays taken; of two rows that want one name the earlier is
 // renamed and the later marked, as the run does. `runId` names the temporary
-// names of the plan.
+// names of the plan. With kMarks, `plan` holds the refusals and no moves, and
+// `requests` stays empty.
 RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
-                            std::string_view runId);
+                            std::string_view runId,
+                            RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
+// The same over the table's rows as renameRowOf gives them, read in place.
+RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe,
+                            std::string_view runId,
+                            RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/case_table.h"
+#include "common/key_table.h"
 #include "common/failure_report.h"
 #include "common/text936.h"
 #include "common/text_codec.h"
@@ -57,9 +58,10 @@ char32_t fileSystemFoldOf(char32_t c) {
 
 }  // namespace
 
-std::string pathKey(std::string_view path) {
-    std::string key(path);
-    for (size_t i = 0; i < key.size();) {
+void appendPathKey(std::string& key, std::string_view path) {
+    const size_t start = key.size();
+    key.append(path);
+    for (size_t i = start; i < key.size();) {
         const unsigned char b = static_cast<unsigned char>(key[i]);
         const size_t length = charLengthAt(key, i);
         if (length == 1) {
@@ -90,6 +92,11 @@ std::string pathKey(std::string_view path) {
         }
         i += length;
     }
+}
+
+std::string pathKey(std::string_view path) {
+    std::string key;
+    appendPathKey(key, path);
     return key;
 }
 
@@ -220,14 +227,37 @@ class Relocations {
     std::unordered_map<std::string, std::string> now_;
 };
 
+// The keys of a batch's paths, one after another in one buffer (one
+// allocation for the batch instead of one for each key).
+class KeyList {
+  public:
+    void reserve(size_t count, size_t bytes) {
+        ends_.reserve(count);
+        bytes_.reserve(bytes);
+    }
+    void add(std::string_view path) {
+        appendPathKey(bytes_, path);
+        ends_.push_back(bytes_.size());
+    }
+    void addEmpty() { ends_.push_back(bytes_.size()); }
+    std::string_view operator[](size_t k) const {
+        const size_t start = k == 0 ? 0 : ends_[k - 1];
+        return std::string_view(bytes_.data() + start, ends_[k] - start);
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+};
+
 // A batch in which one move's file lies inside another move's folder: the
 // moves are made deepest first and the temporary names taken shallowest first
 // (phaseOneOrder), and each path becomes the one the file has when it moves.
 // Between the two steps of a move through a temporary name only folders
 // deeper than it move, so its three paths hold for both steps.
 // The keys of the requests' paths are given, by request index.
-void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOfRequests,
-                      const std::vector<std::string>& toKeysOfRequests) {
+void placeNestedMoves(MovePlan& plan, const KeyList& fromKeysOfRequests,
+                      const KeyList& toKeysOfRequests) {
     std::unordered_set<std::string_view> sources;
     sources.reserve(plan.moves.size());
     std::vector<std::string_view> keys;
@@ -255,7 +285,7 @@ void placeNestedMoves(MovePlan& plan, const std::vector<std::string>& fromKeysOf
     const std::vector<PlannedMove> before = plan.moves;
     std::vector<std::string> fromKeys;
     fromKeys.reserve(before.size());
-    for (const PlannedMove& m : before) fromKeys.push_back(fromKeysOfRequests[m.request]);
+    for (const PlannedMove& m : before) fromKeys.emplace_back(fromKeysOfRequests[m.request]);
     Relocations where;
     for (size_t k : phaseOneOrder(before)) {
         PlannedMove& m = plan.moves[k];
@@ -305,69 +335,95 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe,
-                   TemporaryNames temporaries, std::string_view runId) {
-    constexpr size_t kNone = static_cast<size_t>(-1);
-    MovePlan plan;
-    const size_t n = requests.size();
-    std::vector<MoveFailure> failure(n, MoveFailure::kNone);
-    std::vector<bool> live(n, false);
-    std::vector<std::string> fromKeys(n), toKeys(n);
-    std::vector<std::optional<MovedFileId>> files(n);
-    // Views of fromKeys and toKeys, which stay as they are from here on.
-    std::unordered_map<std::string_view, size_t> bySource, byTarget;
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// What the batch's requests decide before anything is ordered: which are
+// refused and why, and which move waits for which to free its new name.
+struct Decisions {
+    size_t unchanged = 0;
+    std::vector<MoveFailure> failure;
+    std::vector<bool> live;
+    KeyList fromKeys, toKeys;
+    std::vector<std::optional<MovedFileId>> files;
+    std::vector<size_t> waitsFor, waitedBy;
+};
+
+// The requests of a batch as decide() reads them: request k's two paths and
+// the file expected at its source (nothing: any file).
+struct RequestPaths {
+    const std::string* from = nullptr;
+    const std::string* to = nullptr;
+    const std::optional<MovedFileId>* file = nullptr;
+};
+
+template <class PathsOf>  // RequestPaths(size_t k), valid until the next call
+Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
+    Decisions d;
+    d.failure.assign(n, MoveFailure::kNone);
+    d.live.assign(n, false);
+    d.files.resize(n);
+    d.fromKeys.reserve(n, 0);
+    d.toKeys.reserve(n, 0);
+    KeyTable<size_t> bySource, byTarget;
     bySource.reserve(n);
     byTarget.reserve(n);
 
     // Requests in order: the first to move a file or to ask for a name wins.
     for (size_t i = 0; i < n; ++i) {
-        if (requests[i].from == requests[i].to) {
-            ++plan.unchanged;
+        const RequestPaths request = pathsOf(i);
+        const std::string& from = *request.from;
+        const std::string& to = *request.to;
+        if (from == to) {
+            ++d.unchanged;
+            d.fromKeys.addEmpty();
+            d.toKeys.addEmpty();
             continue;
         }
-        fromKeys[i] = pathKey(requests[i].from);
-        toKeys[i] = pathKey(requests[i].to);
-        if (!spellsCharacters(requests[i].to)) {
-            failure[i] = MoveFailure::kUnspellable;
+        d.fromKeys.add(from);
+        d.toKeys.add(to);
+        if (!spellsCharacters(to)) {
+            d.failure[i] = MoveFailure::kUnspellable;
             continue;
         }
         // The request claims its file and its name at once (one look-up each),
         // and gives them back when it is refused.
-        const auto source = bySource.try_emplace(fromKeys[i], i);
-        if (!source.second) {
-            failure[i] = MoveFailure::kSameSource;
+        if (!bySource.tryEmplace(d.fromKeys[i], i).second) {
+            d.failure[i] = MoveFailure::kSameSource;
             continue;
         }
-        const auto target = byTarget.try_emplace(toKeys[i], i);
-        if (!target.second) {
-            failure[i] = MoveFailure::kSameNewName;
-        } else if (!(files[i] = probe.identityByKey(requests[i].from, fromKeys[i])) &&
-                   !probe.existsByKey(requests[i].from, fromKeys[i])) {
+        const std::optional<MovedFileId>& expected = *request.file;
+        const bool target = byTarget.tryEmplace(d.toKeys[i], i).second;
+        if (!target) {
+            d.failure[i] = MoveFailure::kSameNewName;
+        } else if (!(d.files[i] = probe.identityByKey(from, d.fromKeys[i])) &&
+                   !probe.existsByKey(from, d.fromKeys[i])) {
             // A path that holds a file has its identity, where the probe knows it.
-            failure[i] = MoveFailure::kSourceGone;
-        } else if (requests[i].file && files[i] && !sameFile(*files[i], *requests[i].file)) {
-            failure[i] = MoveFailure::kReplaced;
+            d.failure[i] = MoveFailure::kSourceGone;
+        } else if (expected && d.files[i] && !sameFile(*d.files[i], *expected)) {
+            d.failure[i] = MoveFailure::kReplaced;
         } else {
-            live[i] = true;
-            if (!files[i]) files[i] = requests[i].file;
+            d.live[i] = true;
+            if (!d.files[i]) d.files[i] = expected;
             continue;
         }
-        bySource.erase(source.first);
-        if (target.second) byTarget.erase(target.first);
+        bySource.erase(d.fromKeys[i]);
+        if (target) byTarget.erase(d.toKeys[i]);
     }
 
     // Each live move waits for at most one other: the one whose file holds its
     // new name now. A new name held by no file of the batch must be free.
-    std::vector<size_t> waitsFor(n, kNone), waitedBy(n, kNone);
+    d.waitsFor.assign(n, kNone);
+    d.waitedBy.assign(n, kNone);
     std::vector<size_t> refusedNow;
     for (size_t i = 0; i < n; ++i) {
-        if (!live[i]) continue;
-        const auto holder = bySource.find(toKeys[i]);
-        if (holder != bySource.end()) {
-            waitsFor[i] = holder->second;
-            waitedBy[holder->second] = i;
-        } else if (probe.existsByKey(requests[i].to, toKeys[i])) {
-            failure[i] = MoveFailure::kNameTaken;
+        if (!d.live[i]) continue;
+        if (const size_t* holder = bySource.find(d.toKeys[i])) {
+            d.waitsFor[i] = *holder;
+            d.waitedBy[*holder] = i;
+        } else if (probe.existsByKey(*pathsOf(i).to, d.toKeys[i])) {
+            d.failure[i] = MoveFailure::kNameTaken;
             refusedNow.push_back(i);
         }
     }
@@ -376,16 +432,67 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
     while (!refusedNow.empty()) {
         const size_t j = refusedNow.back();
         refusedNow.pop_back();
-        live[j] = false;
-        const size_t i = waitedBy[j];
-        if (i != kNone && i != j && live[i] && failure[i] == MoveFailure::kNone) {
-            failure[i] = MoveFailure::kNameTaken;
+        d.live[j] = false;
+        const size_t i = d.waitedBy[j];
+        if (i != kNone && i != j && d.live[i] && d.failure[i] == MoveFailure::kNone) {
+            d.failure[i] = MoveFailure::kNameTaken;
             refusedNow.push_back(i);
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (failure[i] != MoveFailure::kNone) plan.refused.emplace_back(i, failure[i]);
+    return d;
+}
+
+Decisions decide(const std::vector<MoveRequest>& requests, const NameProbe& probe) {
+    return decide(
+        requests.size(),
+        [&](size_t k) {
+            return RequestPaths{&requests[k].from, &requests[k].to, &requests[k].file};
+        },
+        probe);
+}
+
+void noteRefusals(const Decisions& d, MovePlan& plan) {
+    plan.unchanged = d.unchanged;
+    for (size_t i = 0; i < d.failure.size(); ++i) {
+        if (d.failure[i] != MoveFailure::kNone) plan.refused.emplace_back(i, d.failure[i]);
     }
+}
+
+}  // namespace
+
+MovePlan refusedMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe) {
+    MovePlan plan;
+    noteRefusals(decide(requests, probe), plan);
+    return plan;
+}
+
+MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe) {
+    std::string from, to;
+    const std::optional<MovedFileId> anyFile;
+    MovePlan plan;
+    noteRefusals(decide(
+                     count,
+                     [&](size_t k) {
+                         pathsOf(k, from, to);
+                         return RequestPaths{&from, &to, &anyFile};
+                     },
+                     probe),
+                 plan);
+    return plan;
+}
+
+MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe,
+                   TemporaryNames temporaries, std::string_view runId) {
+    MovePlan plan;
+    const size_t n = requests.size();
+    Decisions d = decide(requests, probe);
+    noteRefusals(d, plan);
+    const std::vector<bool>& live = d.live;
+    const std::vector<size_t>& waitsFor = d.waitsFor;
+    const std::vector<size_t>& waitedBy = d.waitedBy;
+    std::vector<std::optional<MovedFileId>>& files = d.files;
+    const KeyList& fromKeys = d.fromKeys;
+    const KeyList& toKeys = d.toKeys;
 
     plan.moves.reserve(n - plan.refused.size());
     auto add = [&](size_t i, bool withTemp) {

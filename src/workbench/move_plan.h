@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,8 @@ std::string failureReasonText(MoveFailure failure);
 // another letter left alone, nothing beyond the BMP), "/" read as "\",
 // double-byte and four-byte characters stepped over whole.
 std::string pathKey(std::string_view path);
+// The same, added to the end of `key`.
+void appendPathKey(std::string& key, std::string_view path);
 
 // Where the part of `path` whose key is the first `keyLength` bytes of
 // pathKey(path) ends (a key is not always as long as its path: é is two bytes,
@@ -96,12 +99,12 @@ class NameProbe {
         return std::nullopt;
     }
     // The same for a path whose key (pathKey) the caller has made already.
-    virtual bool existsByKey(const std::string& path, const std::string& key) const {
+    virtual bool existsByKey(const std::string& path, std::string_view key) const {
         (void)key;
         return exists(path);
     }
     virtual std::optional<MovedFileId> identityByKey(const std::string& path,
-                                                     const std::string& key) const {
+                                                     std::string_view key) const {
         (void)key;
         return identity(path);
     }
@@ -139,6 +142,16 @@ enum class TemporaryNames {
 // no name).
 MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe,
                    TemporaryNames temporaries, std::string_view runId);
+
+// What planMoves refuses (and counts unchanged) of the batch, without ordering
+// the moves: the same decisions, for a caller that only shows them. `moves`
+// stays empty.
+MovePlan refusedMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe);
+// The same for `count` requests whose paths the caller writes into `from` and
+// `to` when asked (any file may be at the source): a batch of 100,000 rows
+// need not be held as 200,000 paths to be judged.
+using RequestPathsOf = std::function<void(size_t k, std::string& from, std::string& to)>;
+MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe);
 
 // The number of folder separators in a path ("\" outside double-byte characters).
 size_t pathDepth(std::string_view path);

@@ -137,7 +137,7 @@ size_t folderLengthOf(std::string_view path) {
 
 }  // namespace
 
-bool FolderListingProbe::listFolderOf(const std::string& path, const std::string& key) const {
+bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view key) const {
     // The folder part and the name.
     const size_t folderSize = folderLengthOf(path);
     const std::string_view folder = std::string_view(path).substr(0, folderSize);
@@ -151,11 +151,10 @@ bool FolderListingProbe::listFolderOf(const std::string& path, const std::string
     // longer than its path, so the folder's key ends at the key's own last
     // separator); the rows of a batch come folder by folder, so the folder
     // last looked at is most often the next.
-    const std::string_view folderKeyView = std::string_view(key).substr(0, folderLengthOf(key));
-    if (folderKeyView == lastFolderKey_) return true;
-    const std::string folderKey(folderKeyView);
-    lastFolderKey_ = folderKey;
-    if (!listedFolders_.emplace(folderKey, true).second) return true;
+    const std::string_view folderKey = std::string_view(key).substr(0, folderLengthOf(key));
+    if (folderKey == lastFolderKey_) return true;
+    lastFolderKey_.assign(folderKey);
+    if (!listedFolders_.tryEmplace(folderKey, true).second) return true;
     // One pass over the folder's entries with their file index, size and
     // last-write time. Long names only: generating the short ones costs Wine
     // dearly, and a new name that only a short name holds fails safely when
@@ -165,7 +164,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, const std::string
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) return true;
     std::vector<unsigned char> buffer(64 * 1024);
-    std::string entryName;
+    std::string entryName, entryKey;
     while (GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(),
                                         static_cast<DWORD>(buffer.size()))) {
         for (size_t at = 0;;) {
@@ -179,7 +178,9 @@ bool FolderListingProbe::listFolderOf(const std::string& path, const std::string
                     file.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
                     file.writeTime = fileTimeValue(entry->LastWriteTime);
                 }
-                names_.emplace(folderKey + pathKey(entryName), file);
+                entryKey.assign(folderKey);
+                entryKey += pathKey(entryName);
+                names_.tryEmplace(entryKey, file);
             }
             if (entry->NextEntryOffset == 0) break;
             at += entry->NextEntryOffset;
@@ -197,19 +198,19 @@ std::optional<MovedFileId> FolderListingProbe::identity(const std::string& path)
     return identityByKey(path, pathKey(path));
 }
 
-bool FolderListingProbe::existsByKey(const std::string& path, const std::string& key) const {
+bool FolderListingProbe::existsByKey(const std::string& path, std::string_view key) const {
     if (idle_) idle_();
     if (!listFolderOf(path, key)) return pathExists(path);
-    return names_.count(key) > 0;
+    return names_.contains(key);
 }
 
 std::optional<MovedFileId> FolderListingProbe::identityByKey(const std::string& path,
-                                                             const std::string& key) const {
+                                                             std::string_view key) const {
     if (idle_) idle_();
     if (!listFolderOf(path, key)) return identityOfPath(path);
-    const auto it = names_.find(key);
-    if (it == names_.end()) return std::nullopt;
-    return it->second;
+    const MovedFileId* file = names_.find(key);
+    if (!file) return std::nullopt;
+    return *file;
 }
 
 std::optional<MovedFileId> identityOfPath(const std::string& path) {

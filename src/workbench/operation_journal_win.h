@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/key_table.h"
 #include "workbench/move_engine.h"
 
 namespace qv {
@@ -73,19 +74,19 @@ class FolderListingProbe : public NameProbe {
     bool exists(const std::string& path) const override;
     // From the listing of the path's folder: file index, size, last-write time.
     std::optional<MovedFileId> identity(const std::string& path) const override;
-    bool existsByKey(const std::string& path, const std::string& key) const override;
+    bool existsByKey(const std::string& path, std::string_view key) const override;
     std::optional<MovedFileId> identityByKey(const std::string& path,
-                                             const std::string& key) const override;
+                                             std::string_view key) const override;
 
   private:
     // Lists the folder of the path (whose key is given) once; false when the
     // path is one the listing cannot judge.
-    bool listFolderOf(const std::string& path, const std::string& key) const;
+    bool listFolderOf(const std::string& path, std::string_view key) const;
 
     std::function<void()> idle_;
-    mutable std::unordered_map<std::string, bool> listedFolders_;  // key -> listed
+    mutable KeyTable<bool> listedFolders_;  // keys of the folders listed
     mutable std::string lastFolderKey_;  // the folder listed or found listed last
-    mutable std::unordered_map<std::string, MovedFileId> names_;  // keys of listed entries
+    mutable KeyTable<MovedFileId> names_;  // keys of listed entries
 };
 
 // The identity of the file or folder at a path (nothing when it cannot be opened).

@@ -595,7 +595,7 @@ void WorkbenchWindow::markRows() {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
-    RenameCheck check = checkRenameRows(renameRows(), *markProbe_, "0");
+    RenameCheck check = checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks);
     showMarks(std::move(check.marks), check.markedCount);
     QueryPerformanceCounter(&end);
     lastMarkingSeconds_ = static_cast<double>(end.QuadPart - start.QuadPart) /

@@ -146,6 +146,25 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
     }
     EXPECT_EQ(check.markedCount, marked);
 
+    // The marking alone (the window's, over the table's cells in place) marks
+    // the same rows for the same reasons, without a plan to run.
+    FileTable table;
+    for (const RowCase& r : rows) {
+        table.appendRow(rowOfEntry(kFolder + r.oldName, false, r.oldName, ""));
+        table.setCellText(table.rowCount() - 1, kNewNameColumn, r.newName);
+    }
+    for (const RenameCheck& marking :
+         {checkRenameRows(input, disk, "A1", RenameCheckDepth::kMarks),
+          checkRenameRows(table, disk, "A1", RenameCheckDepth::kMarks)}) {
+        ASSERT_EQ(marking.marks.size(), std::size(rows));
+        for (size_t k = 0; k < std::size(rows); ++k)
+            EXPECT_EQ(markReasonText(marking.marks[k]), rows[k].reason) << rows[k].oldName;
+        EXPECT_EQ(marking.markedCount, marked);
+        EXPECT_TRUE(marking.plan.moves.empty());
+        EXPECT_EQ(marking.plan.refused, check.plan.refused);
+        EXPECT_EQ(marking.rowOfRequest, check.rowOfRequest);
+    }
+
     // The plan of the marking, run: every unmarked row's file is under its new
     // name with its content, every marked row's file where it was.
     const RunResult result = runPlan(OperationKind::kRename, "A1", check.plan, {}, disk);
