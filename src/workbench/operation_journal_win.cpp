@@ -154,7 +154,23 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
     const std::string_view folderKey = std::string_view(key).substr(0, folderLengthOf(key));
     if (folderKey == lastFolderKey_) return true;
     lastFolderKey_.assign(folderKey);
-    if (!listedFolders_.tryEmplace(folderKey, true).second) return true;
+    listFolder(folder, folderKey);
+    return true;
+}
+
+void FolderListingProbe::listFolders(const std::vector<std::string>& folders,
+                                     const std::atomic<bool>& stop) {
+    std::string key;
+    for (const std::string& folder : folders) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (folder.size() < 3 || folderLengthOf(folder) != folder.size()) continue;
+        key = pathKey(folder);
+        listFolder(folder, key);
+    }
+}
+
+void FolderListingProbe::listFolder(std::string_view folder, std::string_view folderKey) const {
+    if (!listedFolders_.tryEmplace(folderKey, true).second) return;
     // One pass over the folder's entries with their file index, size and
     // last-write time. Long names only: generating the short ones costs Wine
     // dearly, and a new name that only a short name holds fails safely when
@@ -162,7 +178,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
     HANDLE dir = CreateFileW(longPathOf(folder).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return true;
+    if (dir == INVALID_HANDLE_VALUE) return;
     std::vector<unsigned char> buffer(64 * 1024);
     std::string entryName, entryKey;
     while (GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(),
@@ -179,7 +195,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
                     file.writeTime = fileTimeValue(entry->LastWriteTime);
                 }
                 entryKey.assign(folderKey);
-                entryKey += pathKey(entryName);
+                appendPathKey(entryKey, entryName);
                 names_.tryEmplace(entryKey, file);
             }
             if (entry->NextEntryOffset == 0) break;
@@ -187,7 +203,6 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
         }
     }
     CloseHandle(dir);
-    return true;
 }
 
 bool FolderListingProbe::exists(const std::string& path) const {

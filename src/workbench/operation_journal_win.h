@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,10 +79,19 @@ class FolderListingProbe : public NameProbe {
     std::optional<MovedFileId> identityByKey(const std::string& path,
                                              std::string_view key) const override;
 
+    // Lists these folders (full paths ending in "\\") now, ahead of the
+    // look-ups (the workbench does it on another thread, and hands the probe
+    // over when it is done); stops early once `stop` is set.
+    void listFolders(const std::vector<std::string>& folders, const std::atomic<bool>& stop);
+    // Whether any folder has been listed.
+    bool listedAny() const { return !listedFolders_.empty(); }
+
   private:
     // Lists the folder of the path (whose key is given) once; false when the
     // path is one the listing cannot judge.
     bool listFolderOf(const std::string& path, std::string_view key) const;
+    // Lists the folder (its path up to and with the last "\\") once.
+    void listFolder(std::string_view folder, std::string_view folderKey) const;
 
     std::function<void()> idle_;
     mutable KeyTable<bool> listedFolders_;  // keys of the folders listed

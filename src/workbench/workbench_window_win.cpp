@@ -8,6 +8,9 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
 
 #include "common/failure_report.h"
 #include "distribute/ranges.h"
@@ -256,6 +259,7 @@ WorkbenchWindow::WorkbenchWindow(HWND mainWindow, std::string directory)
     : mainWindow_(mainWindow), directory_(std::move(directory)) {}
 
 WorkbenchWindow::~WorkbenchWindow() {
+    stopBackgroundListing();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -347,6 +351,7 @@ LRESULT WorkbenchWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kResolveTimer);
+            stopBackgroundListing();
             onAboutToClose();
             return 0;
         case WM_NCDESTROY:
@@ -594,12 +599,56 @@ void WorkbenchWindow::markRows() {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
+    if (!markProbe_ && backgroundListing_.valid()) markProbe_ = backgroundListing_.get();
     if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
     RenameCheck check = checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks);
     showMarks(std::move(check.marks), check.markedCount);
+    if (!markProbe_->listedAny()) {
+        // Every row keeps its name: the folders are listed meanwhile for the
+        // first change.
+        markProbe_.reset();
+        listNamesInBackground();
+    }
     QueryPerformanceCounter(&end);
     lastMarkingSeconds_ = static_cast<double>(end.QuadPart - start.QuadPart) /
                           static_cast<double>(frequency.QuadPart);
+}
+
+void WorkbenchWindow::forgetListedNames() {
+    stopBackgroundListing();
+    markProbe_.reset();
+}
+
+void WorkbenchWindow::listNamesInBackground() {
+    stopBackgroundListing();
+    std::vector<std::string> folders;
+    std::unordered_set<std::string_view> seen;
+    std::string_view last;
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        const std::string_view folder = table_.cellText(row, kPathColumn);
+        if (folder == last) continue;
+        last = folder;
+        if (seen.insert(folder).second) folders.emplace_back(folder);
+    }
+    if (folders.empty()) return;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    try {
+        backgroundListing_ = std::async(std::launch::async, [folders = std::move(folders), stop] {
+            auto probe = std::make_unique<FolderListingProbe>(nullptr);
+            probe->listFolders(folders, *stop);
+            return probe;
+        });
+        stopListing_ = std::move(stop);
+    } catch (const std::system_error&) {
+        // No thread: the marking lists the folders itself when it needs them.
+    }
+}
+
+void WorkbenchWindow::stopBackgroundListing() {
+    if (!backgroundListing_.valid()) return;
+    stopListing_->store(true);
+    backgroundListing_.wait();
+    backgroundListing_ = {};
 }
 
 void WorkbenchWindow::showMarks(std::vector<RowMark> marks, size_t markedCount) {

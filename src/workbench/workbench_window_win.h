@@ -19,7 +19,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,7 +226,12 @@ private:
     void showMarks(std::vector<RowMark> marks, size_t markedCount);
     std::vector<RenameRow> renameRows() const;
     // The disk changed under the table: the names it lists are read again.
-    void forgetListedNames() { markProbe_.reset(); }
+    void forgetListedNames();
+    // Lists the rows' folders on another thread, so that the first change of
+    // a new name finds them listed; the marking takes the listing when it
+    // needs it (waiting for the rest of it).
+    void listNamesInBackground();
+    void stopBackgroundListing();
     // Marks the rows again once the pending window events are handled.
     void postMarkRows();
     LRESULT on超级列表框1CustomDraw(LPARAM lParam);
@@ -313,6 +320,8 @@ private:
     bool markPosted_ = false;  // a marking of the rows is queued
     bool marksStale_ = false;  // path cells changed after the last marking
     std::unique_ptr<FolderListingProbe> markProbe_;
+    std::future<std::unique_ptr<FolderListingProbe>> backgroundListing_;
+    std::shared_ptr<std::atomic<bool>> stopListing_;  // asks the background listing to end
     double lastMarkingSeconds_ = 0;
     HFONT tableFont_ = nullptr;
     std::vector<PathTest> pathTests_;  // per row
