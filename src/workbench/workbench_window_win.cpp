@@ -781,6 +781,7 @@ void WorkbenchWindow::onResolveTimer() {
 // events; the rows are replaced only after it, and not at all when the window
 // was closed meanwhile).
 void WorkbenchWindow::reload(bool recursive) {
+    stopBackgroundListing();  // the walk lists the folders anew
     pauseResolveTimer();
     TextList paths;
     LeftOutNames leftOut;
@@ -961,6 +962,7 @@ void WorkbenchWindow::setStopHookForTests(std::function<bool(int, size_t)> hook)
 void WorkbenchWindow::on重命名按钮Click() {
     if (runner_.busy()) return;
     OperationRunner::Busy busy(runner_);
+    stopBackgroundListing();  // the run lists the folders anew
     pauseResolveTimer();
     pumpMessagesIfDue();
     if (destroyed_) return;

@@ -178,7 +178,10 @@ public:
     void logLine(const std::string& text) override { appendLogLine(text); }
     void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) override;
     void undoAvailabilityChanged(bool available) override;
-    void pauseIdleWork() override { pauseResolveTimer(); }
+    void pauseIdleWork() override {
+        stopBackgroundListing();
+        pauseResolveTimer();
+    }
     // Files moved meanwhile: the rows are also marked again.
     void resumeIdleWork() override;
 
