@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
             run.push_back(runSeconds);
             undo.push_back(undoSeconds);
             moveBack(moves);  // only if the undo left any
+            // The workbench lists the folders again in the background after
+            // the undo: let that end before the next timing.
+            Sleep(1000);
         }
     }
     std::sort(bare.begin(), bare.end());

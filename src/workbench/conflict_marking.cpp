@@ -222,7 +222,8 @@ RenameCheck checkRows(size_t count, RowOf rowOf, const NameProbe& probe, std::st
             } else {
                 if (!folder || lastFolder != row.folder) {
                     folder = factsByFolder.find(row.folder);
-                    if (!folder) folder = factsByFolder.tryEmplace(row.folder, factsOf(row.folder)).first;
+                    if (!folder)
+                        folder = factsByFolder.tryEmplace(row.folder, factsOf(row.folder)).first;
                     lastFolder = row.folder;
                 }
                 // A file whose name ends in a dot or a space (made on another
@@ -273,8 +274,8 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
         probe, runId, depth);
 }
 
-RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe,
-                            std::string_view runId, RenameCheckDepth depth) {
+RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std::string_view runId,
+                            RenameCheckDepth depth) {
     std::string oldName, newName;
     return checkRows(
         static_cast<size_t>(table.rowCount()),

@@ -86,8 +86,7 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
                             std::string_view runId,
                             RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
 // The same over the table's rows as renameRowOf gives them, read in place.
-RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe,
-                            std::string_view runId,
+RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std::string_view runId,
                             RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
 
 }  // namespace qv

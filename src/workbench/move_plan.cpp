@@ -105,7 +105,8 @@ size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength) {
     while (keyed < keyLength && i < path.size()) {
         const size_t length = charLengthAt(path, i);
         // Only the pinyin letters and four-byte characters may change length.
-        const bool kept = length == 1 || (length == 2 && static_cast<unsigned char>(path[i]) != 0xA8);
+        const bool kept =
+            length == 1 || (length == 2 && static_cast<unsigned char>(path[i]) != 0xA8);
         keyed += kept ? length : pathKey(path.substr(i, length)).size();
         i += length;
     }

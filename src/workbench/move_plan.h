@@ -184,8 +184,7 @@ std::vector<size_t> phaseOneOrder(const Moves& moves) {
 template <class Moves>
 size_t cycleStartOf(const Moves& moves, size_t member) {
     size_t j = member;
-    while (j > 0 && moves[j - 1].temp.empty() &&
-           pathKey(moves[j - 1].from) == pathKey(moves[j].to))
+    while (j > 0 && moves[j - 1].temp.empty() && pathKey(moves[j - 1].from) == pathKey(moves[j].to))
         --j;
     return j < member && pathKey(moves[j].to) == pathKey(moves[member].from) ? j : member;
 }

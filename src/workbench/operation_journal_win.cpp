@@ -242,8 +242,8 @@ std::optional<MovedFileId> identityOfPath(const std::string& path) {
     identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     if (!identity.folder) {
         identity.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-        identity.writeTime =
-            (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+        identity.writeTime = (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                             info.ftLastWriteTime.dwLowDateTime;
     }
     return identity;
 }

@@ -95,8 +95,8 @@ class FolderListingProbe : public NameProbe {
 
     std::function<void()> idle_;
     mutable KeyTable<bool> listedFolders_;  // keys of the folders listed
-    mutable std::string lastFolderKey_;  // the folder listed or found listed last
-    mutable KeyTable<MovedFileId> names_;  // keys of listed entries
+    mutable std::string lastFolderKey_;     // the folder listed or found listed last
+    mutable KeyTable<MovedFileId> names_;   // keys of listed entries
 };
 
 // The identity of the file or folder at a path (nothing when it cannot be opened).

@@ -599,19 +599,33 @@ void WorkbenchWindow::markRows() {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    if (!markProbe_ && backgroundListing_.valid()) markProbe_ = backgroundListing_.get();
-    if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
-    RenameCheck check = checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks);
-    showMarks(std::move(check.marks), check.markedCount);
-    if (!markProbe_->listedAny()) {
-        // Every row keeps its name: the folders are listed meanwhile for the
-        // first change.
-        markProbe_.reset();
-        listNamesInBackground();
+    if (!anyNameChanged()) {
+        // Every row keeps its name, so none is marked; the folders are listed
+        // meanwhile for the first change.
+        showMarks(std::vector<RowMark>(static_cast<size_t>(table_.rowCount())), 0);
+        if (!markProbe_ && !backgroundListing_.valid()) listNamesInBackground();
+    } else {
+        if (!markProbe_ && backgroundListing_.valid()) markProbe_ = backgroundListing_.get();
+        if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
+        RenameCheck check = checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks);
+        showMarks(std::move(check.marks), check.markedCount);
     }
     QueryPerformanceCounter(&end);
     lastMarkingSeconds_ = static_cast<double>(end.QuadPart - start.QuadPart) /
                           static_cast<double>(frequency.QuadPart);
+}
+
+// Whether a row's new full name (new-name and extension cells) differs from
+// its name as loaded (name cell and the extension it was loaded with).
+bool WorkbenchWindow::anyNameChanged() const {
+    std::string oldName, newName;
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        oldName.assign(table_.cellText(row, kNameColumn)).append(table_.loadedExtension(row));
+        newName.assign(table_.cellText(row, kNewNameColumn))
+            .append(table_.cellText(row, kExtensionColumn));
+        if (oldName != newName) return true;
+    }
+    return false;
 }
 
 void WorkbenchWindow::forgetListedNames() {
@@ -1000,6 +1014,7 @@ void WorkbenchWindow::on重命名按钮Click() {
 }
 
 void WorkbenchWindow::on撤销上次操作Selected() {
+    stopBackgroundListing();  // the undo lists the folders anew
     runner_.undoLast();
     if (destroyed_) return;
     forgetListedNames();

@@ -230,6 +230,7 @@ private:
     std::vector<RenameRow> renameRows() const;
     // The disk changed under the table: the names it lists are read again.
     void forgetListedNames();
+    bool anyNameChanged() const;
     // Lists the rows' folders on another thread, so that the first change of
     // a new name finds them listed; the marking takes the listing when it
     // needs it (waiting for the rest of it).
