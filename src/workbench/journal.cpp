@@ -77,6 +77,7 @@ std::optional<uint64_t> decodeNumber(std::string_view field) {
 
 std::vector<std::string_view> splitFields(std::string_view record) {
     std::vector<std::string_view> fields;
+    fields.reserve(8);  // the longest record has 7
     size_t at = 0;
     while (true) {
         const size_t blank = record.find(' ', at);

@@ -7,6 +7,9 @@
 #include "main/paths_win.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -66,9 +69,35 @@ std::string newRunId() {
     return runIdOf(mixed & 0xFFFFFFFFFFFFull);
 }
 
+namespace {
+
+// The answer for the journal's bytes last read: each operation asks at its
+// start and again when it opens the journal, and reading a journal of
+// 100,000 moves costs far more than hashing its bytes.
+struct AwaitsAnswer {
+    bool known = false;
+    size_t size = 0;
+    size_t digest = 0;
+    bool awaits = false;
+};
+std::mutex g_awaitsLock;
+AwaitsAnswer g_awaits;
+
+}  // namespace
+
 bool journalAwaitsRecovery() {
-    const Journal journal = readJournal(readJournalFile());
-    return journal.started() && !journal.done && !journal.rolledBack;
+    const std::string bytes = readJournalFile();
+    const size_t digest = std::hash<std::string_view>()(bytes);
+    {
+        const std::lock_guard<std::mutex> hold(g_awaitsLock);
+        if (g_awaits.known && g_awaits.size == bytes.size() && g_awaits.digest == digest)
+            return g_awaits.awaits;
+    }
+    const Journal journal = readJournal(bytes);
+    const bool awaits = journal.started() && !journal.done && !journal.rolledBack;
+    const std::lock_guard<std::mutex> hold(g_awaitsLock);
+    g_awaits = AwaitsAnswer{true, bytes.size(), digest, awaits};
+    return awaits;
 }
 
 bool JournalFile::start() {
