@@ -29,13 +29,13 @@ struct Ticket {
 
 }  // namespace
 
-// The steps before the comparisons open files rather than read them; under
-// Wine every open and close is a request to one server process, which a
-// second worker only contends for. The comparisons and whole digests go to
-// every worker.
-int HashingRun::packetsFor(Step step) const {
-    return step == kCompare || step == kWhole ? workers_ : 1;
-}
+// Every step goes to every worker. The first two open files rather than read
+// them, and under Wine every open and close is a request to one server
+// process; yet while one worker waits for its answer the other reads a first
+// block or takes a stamp, and two workers went through the bench's 2,000
+// files in less time than one (0.36 to 0.94 s against 0.58 to 1.47 s, on a
+// busy machine).
+int HashingRun::packetsFor(Step) const { return workers_; }
 
 int hashingWorkers() {
     SYSTEM_INFO info;
@@ -114,10 +114,13 @@ void HashingRun::work(Step step, int slot) {
         if (i >= count) break;
         switch (step) {
             case kProbe: {
-                // One packet: the sizes are counted as the files are met, and
-                // a file whose size was met before is read now.
+                // The sizes are counted as the files are met, and a file whose
+                // size was met before is read now.
                 const auto metBefore = [this](std::uint64_t size) {
-                    return ++sizeCount_[size] >= 2;
+                    AcquireSRWLockExclusive(&sizeLock_);
+                    const bool met = ++sizeCount_[size] >= 2;
+                    ReleaseSRWLockExclusive(&sizeLock_);
+                    return met;
                 };
                 probed(i, probeFile(paths_[i], metBefore, &volumes_));
                 break;

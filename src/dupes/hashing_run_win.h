@@ -22,11 +22,10 @@
 //      comparing its share with the first file;
 //   4. only the files that differed from the first file of their set while
 //      at least one other did too (they may equal each other) are digested
-//      whole. No file is read more than twice.
-// Steps 3 and 4 run on as many workers as the run was given (one per packet
-// posted), the steps before them on one; the worker that finishes a step last
-// starts the next. Without the shortcuts every file is digested whole (step 4
-// over every row).
+//      whole. No file is read whole more than twice.
+// Every step runs on as many workers as the run was given (one per packet
+// posted); the worker that finishes a step last starts the next. Without the
+// shortcuts every file is digested whole (step 4 over every row).
 #pragma once
 
 #include <windows.h>
@@ -126,6 +125,7 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     std::atomic<int> remaining_{0};     // packets of the current step not yet done
 
     VolumeSerials volumes_;
+    SRWLOCK sizeLock_ = SRWLOCK_INIT;
     std::unordered_map<std::uint64_t, std::size_t> sizeCount_;  // step 1: files met per size
     std::vector<FileProbe> probes_;                             // per row, steps 1 and 2
     std::vector<char> pending_;        // per row: not yet decided after steps 1 and 2
