@@ -543,7 +543,8 @@ TEST_F(FilterWindowTest, DeletingEveryCopyOfAGroupIsAskedWithAWarning) {
 // is still tied) and two workers give the window exactly what one worker
 // digesting every file whole gives: statuses, groups, their order, sizes,
 // titles, caption and both messages. Only the hidden digest cells of files
-// that no other file could equal stay empty.
+// that no other file could equal, or that were compared byte for byte
+// instead, stay empty.
 TEST_F(FilterWindowTest, ShortcutsAndTwoWorkersGiveThePlainRunsResult) {
     TempDir dir;
     TextList entries;
