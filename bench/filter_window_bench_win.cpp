@@ -7,12 +7,14 @@
 // Usage: filter_window_bench_win.exe <folder> [plain]
 //   plain: one worker digesting every file whole (the run without shortcuts).
 // Prints one line: listed rows, seconds to each message, duplicate rows,
-// working set before the click and its peak during the run (MiB).
+// working set before the click and its peak during the run (MiB), and the
+// processor time the window thread took until the end message.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +31,8 @@ using qvbench::now;
 namespace {
 
 std::vector<double> g_boxTimes;
+std::vector<double> g_boxCpu;  // the window thread's processor time then
+double threadSeconds();
 
 // Notes when a message box of this thread becomes active and answers it.
 LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
@@ -38,6 +42,7 @@ LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
         GetClassNameA(box, cls, sizeof(cls));
         if (std::strcmp(cls, "#32770") == 0) {
             g_boxTimes.push_back(now());
+            g_boxCpu.push_back(threadSeconds());
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
     }
@@ -64,6 +69,16 @@ DWORD WINAPI sampler(void*) {
 }
 
 double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// Seconds of processor time (user and kernel) the calling thread has used.
+double threadSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<double>(std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;
+}
 
 }  // namespace
 
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
     HANDLE sampling = CreateThread(nullptr, 0, sampler, nullptr, 0, nullptr);
 
     const double t0 = now();
+    const double cpu0 = threadSeconds();
     SendMessageA(filter->control(qv::FilterWindow::kId按钮1), BM_CLICK, 0, 0);
     while (qv::FilterWindow::current() && filter->groupedRun() == 0) {
         qv::pumpMessages();
@@ -114,11 +130,14 @@ int main(int argc, char** argv) {
 
     const double first = g_boxTimes.size() > 0 ? g_boxTimes[0] - t0 : -1;
     const double second = g_boxTimes.size() > 1 ? g_boxTimes[1] - t0 : -1;
+    // The window thread's own work while the workers hashed: the timer's
+    // updates, their painting and the message loop.
+    const double windowCpu = g_boxCpu.empty() ? -1 : g_boxCpu[0] - cpu0;
     qvbench::print(
         "rows %zu  end message %.3f s  grouping message %.3f s  duplicate rows %zu  "
-        "working set %.1f MiB, peak %.1f MiB\n",
-        rows, first, second, filter->duplicates().size(), mib(before),
-        mib(g_peakWorkingSet.load()));
+        "working set %.1f MiB, peak %.1f MiB  window thread %.3f s of processor\n",
+        rows, first, second, filter->duplicates().size(), mib(before), mib(g_peakWorkingSet.load()),
+        windowCpu);
     DestroyWindow(filter->hwnd());
     DestroyWindow(window.hwnd());
     return 0;

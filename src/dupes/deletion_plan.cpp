@@ -30,7 +30,7 @@ DeletionPlan planDeletion(const ListedTable& listed, std::uint32_t run,
     const auto belongs = [&](const DuplicateRow& row) {
         return members.count(row.digest) != 0 && row.listedRow < listed.size() &&
                listed[row.listedRow].path == row.path &&
-               listed[row.listedRow].digest == row.digest &&
+               groupKey(listed[row.listedRow]) == row.digest &&
                hasDigestOfRun(listed[row.listedRow], run);
     };
     std::unordered_set<std::size_t> inTable;

@@ -42,7 +42,7 @@ Groups collectGroups(const ListedTable& listed, std::uint32_t run) {
         // Another path to a file already seen (a link to its folder, a hard
         // link, a short name, ...): the file takes part once, at its first row.
         if (r.stamp.id.known && !seenFiles.insert(r.stamp.id).second) continue;
-        auto found = g.byDigest.emplace(std::string_view(r.digest), g.head.size());
+        auto found = g.byDigest.emplace(std::string_view(groupKey(r)), g.head.size());
         const std::size_t group = found.first->second;
         if (found.second) {
             g.head.push_back(row);
@@ -109,7 +109,7 @@ DuplicateTable groupDuplicates(const ListedTable& listed, std::uint32_t run,
         for (std::size_t row = g.head[group]; row != kNone; row = g.next[row]) {
             const ListedRow& r = listed[row];
             out.push_back(
-                {r.path, sizeText(sizeOf ? sizeOf(r.path) : r.stamp.size), r.digest, row});
+                {r.path, sizeText(sizeOf ? sizeOf(r.path) : r.stamp.size), groupKey(r), row});
         }
     }
     return out;

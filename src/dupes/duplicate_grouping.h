@@ -2,9 +2,11 @@
 // functions over the filter window's tables (dupes/filter_model.h).
 //
 // Two files are duplicates when, and only when, digests taken in the same
-// hashing run are equal byte for byte. The duplicates table lists every
-// member of every group: groups in the order in which their digest first
-// occurs in the listed-files table, rows within a group in that table's order.
+// hashing run are equal byte for byte, or the run found the files themselves
+// equal byte for byte and gave them one mark (groupKey). The duplicates table
+// lists every member of every group: groups in the order in which their
+// digest or mark first occurs in the listed-files table, rows within a group
+// in that table's order.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +37,7 @@ std::size_t repeatedDigests(TextList& digests);
 using FileSizeOf = std::function<std::uint64_t(const std::string& path)>;
 
 // The duplicates table for the listed-files table after hashing run `run`.
-// Only rows holding a digest taken in that run take part (hasDigestOfRun):
+// Only rows holding a digest or mark taken in that run take part (hasDigestOfRun):
 // a row whose file could not be read, or whose digest is from an earlier run,
 // is never grouped. One file on disk takes part once, at its first row, so
 // that a file is never its own duplicate: rows whose files share an identity

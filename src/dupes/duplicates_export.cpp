@@ -84,7 +84,7 @@ std::string duplicatesCsv(const ListedTable& listed, std::uint32_t run,
     std::unordered_set<std::size_t> inTable;
     for (const DuplicateRow& row : duplicates) {
         if (row.listedRow < listed.size() && listed[row.listedRow].path == row.path &&
-            listed[row.listedRow].digest == row.digest)
+            groupKey(listed[row.listedRow]) == row.digest)
             inTable.insert(row.listedRow);
     }
 

@@ -303,6 +303,71 @@ FileProbe probeFile(const std::string& path,
     return probe;
 }
 
+SetComparison compareWithFirst(const std::string& first, const std::vector<std::string>& others,
+                               const DigestProgress& progress, const std::atomic<bool>* stop,
+                               VolumeSerials* volumes) {
+    SetComparison result;
+    result.others.resize(others.size());
+    FileHandle reference(openForReading(first, FILE_FLAG_SEQUENTIAL_SCAN));
+    if (!reference.valid() || !quickStampOf(reference.get(), result.firstStamp, volumes, first))
+        return result;
+    const std::uint64_t size = result.firstStamp.size;
+    char* buffer = chunkBuffer();
+    if (buffer == nullptr) return result;
+
+    // The files that may still equal the first one, open.
+    std::vector<std::unique_ptr<FileHandle>> open(others.size());
+    std::size_t alive = 0;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        ComparedFile& other = result.others[i];
+        auto file =
+            std::make_unique<FileHandle>(openForReading(others[i], FILE_FLAG_SEQUENTIAL_SCAN));
+        if (!file->valid()) continue;  // unreadable
+        other.stamped = quickStampOf(file->get(), other.stamp, volumes, others[i]);
+        if (!other.stamped) continue;
+        if (other.stamp.size != size) {
+            other.likeness = Likeness::kDifferent;
+            continue;
+        }
+        open[i] = std::move(file);
+        ++alive;
+    }
+
+    constexpr DWORD kPiece = kDigestChunkSize / 2;
+    char* mine = buffer;
+    char* theirs = buffer + kPiece;
+    std::uint64_t done = 0;
+    int pieces = 0;
+    while (done < size && alive > 0) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        const std::uint64_t left = size - done;
+        const DWORD want = static_cast<DWORD>(left < kPiece ? left : kPiece);
+        if (readFull(reference.get(), mine, want) != want) break;  // the first file ended early
+        ++pieces;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (!open[i]) continue;
+            if (readFull(open[i]->get(), theirs, want) != want) {
+                result.others[i].likeness = Likeness::kUnreadable;
+            } else if (std::memcmp(mine, theirs, want) != 0) {
+                result.others[i].likeness = Likeness::kDifferent;
+            } else {
+                continue;
+            }
+            open[i].reset();
+            --alive;
+        }
+        done += want;
+        if (progress) progress(progressPercent(done, size));
+    }
+    if (pieces > 1) trimWorkingSet();
+    if (alive > 0 && done < size) return result;  // stopped, or the first file ended early
+    result.firstRead = true;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        if (open[i]) result.others[i].likeness = Likeness::kEqual;
+    }
+    return result;
+}
+
 bool readStamp(const std::string& path, FileStamp& stamp) {
     FileHandle file(openForReading(path, 0));
     return file.valid() && stampOf(file.get(), stamp);

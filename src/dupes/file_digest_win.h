@@ -97,6 +97,38 @@ FileProbe probeFile(const std::string& path,
                     const std::function<bool(std::uint64_t size)>& readFirstBlockOf,
                     VolumeSerials* volumes = nullptr);
 
+// How a file compared with the first file of its set (see compareWithFirst).
+enum class Likeness {
+    kEqual,       // the same bytes, to the end
+    kDifferent,   // another size, or a byte differs
+    kUnreadable,  // it could not be opened, or a read ended early
+};
+struct ComparedFile {
+    Likeness likeness = Likeness::kUnreadable;
+    bool stamped = false;  // the file was opened and its stamp read
+    FileStamp stamp;
+};
+struct SetComparison {
+    // The first file could be opened and read as far as the comparison went;
+    // when false the others' likeness says nothing.
+    bool firstRead = false;
+    FileStamp firstStamp;
+    std::vector<ComparedFile> others;  // per file of `others`, in order
+};
+
+// Compares each file of `others` byte for byte with the file at `first`: all
+// are opened as digestFile opens a file (with their stamps, and their volumes
+// when `volumes` is given) and read side by side in pieces of half a chunk,
+// into the calling thread's one buffer. A file leaves the comparison at its
+// first differing piece (or when its size is another); the reads end as soon
+// as no file is left that may still equal the first, so two files that differ
+// early cost one piece each. `progress` gets how far the first file was read.
+// When `stop` becomes true the comparison ends and firstRead is false.
+SetComparison compareWithFirst(const std::string& first, const std::vector<std::string>& others,
+                               const DigestProgress& progress = nullptr,
+                               const std::atomic<bool>* stop = nullptr,
+                               VolumeSerials* volumes = nullptr);
+
 // The whole stamp of the file at `path` (GetFileInformationByHandle: volume
 // serial number and file index), read through a handle opened for reading;
 // false when it cannot be opened.

@@ -44,14 +44,20 @@ void recordDigest(ListedRow& row, const DigestOutcome& outcome, std::uint32_t ru
     if (outcome.ok) {
         row.status = kStatusDigested;
         row.digest = outcome.digest;
+        row.mark = outcome.mark;
     } else {
         row.status = kStatusFailed;
         row.digest.clear();
+        row.mark.clear();
     }
 }
 
+const std::string& groupKey(const ListedRow& row) {
+    return row.digest.empty() ? row.mark : row.digest;
+}
+
 bool hasDigestOfRun(const ListedRow& row, std::uint32_t run) {
-    return run != 0 && row.run == run && row.status == kStatusDigested && !row.digest.empty();
+    return run != 0 && row.run == run && row.status == kStatusDigested && !groupKey(row).empty();
 }
 
 std::uint32_t HashRun::start(std::size_t rows) {

@@ -56,6 +56,7 @@ struct ListedRow {
     std::string digest;  // column 2 (hidden): digest text when the file was digested whole
     std::uint32_t run = 0;  // number of the hashing run that wrote status and digest; 0: none
     FileStamp stamp = {};   // the file as the run that wrote the row saw it
+    std::string mark = {};  // not shown: the mark of its set of equal files (see DigestOutcome)
 };
 using ListedTable = std::vector<ListedRow>;
 
@@ -63,7 +64,7 @@ using ListedTable = std::vector<ListedRow>;
 struct DuplicateRow {
     std::string path;      // column 0: full path
     std::string sizeText;  // column 1: size text of the file
-    std::string digest;    // not shown: the digest text that makes the row's group
+    std::string digest;    // not shown: what makes the row's group (groupKey of its listed row)
     std::size_t listedRow = 0;  // not shown: the file's row in the listed-files table
 };
 using DuplicateTable = std::vector<DuplicateRow>;
@@ -74,6 +75,10 @@ struct DigestOutcome {
     std::string digest;      // digest text of the whole file; empty when not needed
     std::uint64_t size = 0;  // bytes read
     FileStamp stamp = {};    // the file as its open handle saw it
+    // For a file found equal byte for byte to other files instead of being
+    // digested: the mark that every file of that set of equal files gets, "="
+    // and a number, never a digest text; empty otherwise.
+    std::string mark = {};
 };
 
 // Titles of column 0: "路径[" + rows + "]  Ps：..." with each table's own tail.
@@ -86,14 +91,19 @@ std::string hashRunCaption(std::size_t row, std::size_t rows);
 // truncated toward zero; an empty file is complete (100).
 int progressPercent(std::uint64_t done, std::uint64_t expected);
 
-// Writes the outcome of digesting a row's file into the row: "判定成功" and the
-// digest text (empty for a file whose content had not to be read: no other
-// listed file could equal it), or "判定错误" and an empty digest cell, so that
-// no digest of an earlier run stays behind a failure. Either way the row
-// belongs to `run` and keeps the file's stamp.
+// Writes the outcome of digesting a row's file into the row: "判定成功", the
+// digest text (empty for a file whose content had not to be read whole: no
+// other listed file could equal it, or it was compared byte for byte instead)
+// and the mark, or "判定错误" and an empty digest cell and mark, so that no
+// digest of an earlier run stays behind a failure. Either way the row belongs
+// to `run` and keeps the file's stamp.
 void recordDigest(ListedRow& row, const DigestOutcome& outcome, std::uint32_t run);
 
-// True when the row holds a digest taken in run `run`: only such rows are grouped.
+// What makes a row's group: its digest text, or when it has none its mark.
+const std::string& groupKey(const ListedRow& row);
+
+// True when the row holds a digest or a mark taken in run `run`: only such
+// rows are grouped.
 bool hasDigestOfRun(const ListedRow& row, std::uint32_t run);
 
 // The hashing run's account of the listed-files table. A run decides every

@@ -405,6 +405,21 @@ void FilterWindow::stopHashing() {
     if (hwnd_) KillTimer(hwnd_, kRunTimer);
 }
 
+// Repaints the rows from `first` to `last` that can be seen now. The list
+// view asks the system to repaint each row it is told of, seen or not (under
+// Wine a request to the server per row), and a row scrolled into view later
+// is drawn from the table anyway.
+void FilterWindow::redrawVisibleListedRows(std::size_t first, std::size_t last) {
+    HWND list = control(kId超级列表框1);
+    const auto top = static_cast<std::size_t>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    // The last row may be partly visible: one more than the whole rows a page holds.
+    const auto page = static_cast<std::size_t>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
+    first = std::max(first, top);
+    last = std::min(last, top + page - 1);
+    if (first > last) return;
+    SendMessageW(list, LVM_REDRAWITEMS, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
+}
+
 // The timer's work, at most about 20 times a second: the rows decided since
 // the last tick go into their rows, and the changed rows, the caption counter
 // and the progress bar are repainted once.
@@ -416,10 +431,7 @@ void FilterWindow::showProgress() {
         first = std::min(first, row);
         last = std::max(last, row);
     });
-    if (first <= last) {
-        SendMessageW(control(kId超级列表框1), LVM_REDRAWITEMS, static_cast<WPARAM>(first),
-                     static_cast<LPARAM>(last));
-    }
+    if (first <= last) redrawVisibleListedRows(first, last);
     if (run_.decidedCount() > 0) {
         const std::string caption = hashRunCaption(run_.decidedCount() - 1, listed_.size());
         if (caption != windowText(hwnd_)) setWindowText(hwnd_, caption);

@@ -148,6 +148,7 @@ private:
 
     // The hashing run on the window thread.
     void showProgress();
+    void redrawVisibleListedRows(std::size_t first, std::size_t last);
     void onRunEnded(std::uint32_t run);
     void stopHashing();
     void finishRun(std::uint32_t run);

@@ -13,13 +13,19 @@
 //   2. a file whose size no other listed file has cannot have a duplicate and
 //      is decided without reading it; the first file of each shared size has
 //      its first block digested now;
-//   3. only the files that still share size and first-block digest with
-//      another file on disk (volume and index, see FileIdentity) are digested
-//      whole.
-// The whole digests run on as many workers as the run was given (one per
-// packet posted), the steps before them on one; the worker that finishes a
-// step last starts the next. Without
-// the shortcuts every file is digested whole (step 3 over every row).
+//   3. the files that still share size and first-block digest with another
+//      file on disk (volume and index, see FileIdentity) are compared byte for
+//      byte with the first file of their set, side by side, instead of being
+//      digested: a file that differs leaves at its first differing piece, and
+//      the files equal to the first one get one mark (DigestOutcome::mark)
+//      without a digest. A large set is split between the workers, each
+//      comparing its share with the first file;
+//   4. only the files that differed from the first file of their set while
+//      at least one other did too (they may equal each other) are digested
+//      whole. No file is read whole more than twice.
+// Every step runs on as many workers as the run was given (one per packet
+// posted); the worker that finishes a step last starts the next. Without the
+// shortcuts every file is digested whole (step 4 over every row).
 #pragma once
 
 #include <windows.h>
@@ -80,7 +86,19 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     HashingRun& operator=(const HashingRun&) = delete;
 
   private:
-    enum Step : int { kProbe, kBlocks, kWhole, kDone };
+    enum Step : int { kProbe, kBlocks, kCompare, kWhole, kDone };
+    // A set of files of one size and first block (rows in row order, each
+    // file on disk once), and a share of its comparison.
+    struct CompareSet {
+        std::size_t first = 0;            // the row the others are compared with
+        std::vector<std::size_t> others;  // the other files' rows
+        bool firstRead = true;            // every share could read the first file
+    };
+    struct CompareShare {
+        std::size_t set = 0;
+        std::size_t begin = 0, end = 0;  // range of the set's others
+        SetComparison result;
+    };
     friend void hashingJob(std::uint32_t, std::uintptr_t);
 
     void work(Step step, int slot);
@@ -89,7 +107,9 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     int packetsFor(Step step) const;
     void probed(std::size_t row, FileProbe probe);
     void publish(std::size_t row, DigestOutcome outcome);
-    void planWhole();
+    void planCompare();
+    void settleCompare();
+    void decide(std::size_t row, DigestOutcome outcome);
 
     WorkerPool& pool_;
     const std::vector<std::string> paths_;
@@ -105,11 +125,15 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     std::atomic<int> remaining_{0};     // packets of the current step not yet done
 
     VolumeSerials volumes_;
+    SRWLOCK sizeLock_ = SRWLOCK_INIT;
     std::unordered_map<std::uint64_t, std::size_t> sizeCount_;  // step 1: files met per size
     std::vector<FileProbe> probes_;                             // per row, steps 1 and 2
     std::vector<char> pending_;        // per row: not yet decided after steps 1 and 2
     std::vector<std::size_t> blocks_;  // rows of step 2
-    std::vector<std::size_t> whole_;   // rows of step 3
+    std::vector<CompareSet> sets_;     // step 3
+    std::vector<CompareShare> shares_;
+    std::vector<std::size_t> aliasOf_;  // per row of step 3: the earlier row of its file, or none
+    std::vector<std::size_t> whole_;    // rows of step 4
 
     // Published rows: the outcome in its row's slot, then the row (+1) in the
     // next free place of the order; the window reads the order up to the first gap.

@@ -122,6 +122,23 @@ TEST(GroupDuplicates, GroupsInFirstOccurrenceOrderRowsInTableOrder) {
     EXPECT_TRUE(qv::groupDuplicates(ListedTable(), kRun, nullptr).empty());
 }
 
+// Rows found equal byte for byte carry a mark instead of a digest: a mark
+// groups like a digest, in the order of its first occurrence, and never joins
+// a group of digests.
+TEST(GroupDuplicates, MarksGroupLikeDigests) {
+    ListedTable listed = listedWith("XYX");
+    for (const char* mark : {"=3", "=3", "=5", "=3"}) {
+        ListedRow row{"D:\\m" + std::to_string(listed.size() + 1), qv::kStatusDigested, "", kRun};
+        row.mark = mark;
+        listed.push_back(row);
+    }
+    listed[1].mark = "=3";  // a digest wins over a mark
+    const DuplicateTable t = qv::groupDuplicates(listed, kRun, nullptr);
+    EXPECT_EQ(pathsOf(t), (TextList{"D:\\p1", "D:\\p3", "D:\\m4", "D:\\m5", "D:\\m7"}));
+    const std::string keys[] = {digest('X'), digest('X'), "=3", "=3", "=3"};
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].digest, keys[i]) << i;
+}
+
 TEST(GroupDuplicates, SizeTextsComeFromTheSizeOfEachPath) {
     const DuplicateTable t = qv::groupDuplicates(
         listedWith("AABCB"), kRun, sizesFrom({{"D:\\p1", 1536}, {"D:\\p3", 5368709120}}));

@@ -221,6 +221,29 @@ TEST(DuplicatesExport, TextsBecomeUtf8AndBytesThatSpellNothingAReplacementCharac
     for (const auto& c : cases) EXPECT_EQ(qv::utf8OfText(c.text), c.utf8) << c.text;
 }
 
+// Files grouped by the byte comparison have no digest: their MD5 field is
+// empty, and each mark is a group of its own.
+TEST(DuplicatesExport, GroupsFoundByComparingBytesHaveNoDigest) {
+    ListedTable listed;
+    for (const char* mark : {"=0", "=0", "=2", "=2"}) {
+        ListedRow row{"D:\\" + std::to_string(listed.size()), qv::kStatusDigested, "", kRun};
+        row.stamp.id = {true, 9, listed.size() + 1};
+        row.stamp.size = 70000;
+        row.mark = mark;
+        listed.push_back(row);
+    }
+    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    qv::keepOnePerGroup(table);
+    const std::string csv = qv::duplicatesCsv(listed, kRun, table, nullptr);
+    const std::string records =
+        u8"\"1\",\"D:\\0\",\"70000\",\"\",\"\",\"否\"\r\n"
+        u8"\"1\",\"D:\\1\",\"70000\",\"\",\"\",\"是\"\r\n"
+        u8"\"2\",\"D:\\2\",\"70000\",\"\",\"\",\"否\"\r\n"
+        u8"\"2\",\"D:\\3\",\"70000\",\"\",\"\",\"是\"\r\n";
+    ASSERT_GE(csv.size(), records.size());
+    EXPECT_EQ(csv.substr(csv.size() - records.size()), records);
+}
+
 TEST(DuplicatesExport, NoGroupsGiveTheTitleRecordOnly) {
     ListedTable listed = {{"D:\\a", qv::kStatusDigested, std::string(32, 'a'), kRun},
                           {"D:\\b", qv::kStatusDigested, std::string(32, 'b'), kRun}};

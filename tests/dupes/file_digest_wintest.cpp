@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,80 @@ TEST(CompareFiles, FindsEveryDifferenceAroundThePieces) {
     EXPECT_EQ(qv::compareFiles(dir / "base.bin", dir / "other.bin", twoReads),
               qv::Comparison::kStopped);
     EXPECT_EQ(calls, 2);
+}
+
+// The hashing run's comparison of a set with its first file, read side by
+// side in pieces of half a chunk: each file's own verdict, a difference found
+// wherever it lies around the pieces, and reads that end once no file can
+// still equal the first.
+TEST(CompareWithFirst, EachFileGetsItsOwnVerdict) {
+    TempDir dir;
+    const std::size_t piece = qv::kDigestChunkSize / 2;
+    const std::string base = pattern(2 * piece + 1);  // three pieces
+    ASSERT_TRUE(writeFile(dir / "first.bin", base));
+    struct Case {
+        const char* name;
+        std::size_t flipAt;  // npos: no change
+        std::size_t size;
+        qv::Likeness expected;
+    };
+    const std::size_t none = std::string::npos;
+    const Case cases[] = {
+        {"copy1", none, base.size(), qv::Likeness::kEqual},
+        {"last-of-first-piece", piece - 1, base.size(), qv::Likeness::kDifferent},
+        {"first-of-second-piece", piece, base.size(), qv::Likeness::kDifferent},
+        {"copy2", none, base.size(), qv::Likeness::kEqual},
+        {"last-byte", base.size() - 1, base.size(), qv::Likeness::kDifferent},
+        {"shorter", none, base.size() - 1, qv::Likeness::kDifferent},
+        {"held", none, base.size(), qv::Likeness::kUnreadable},
+    };
+    std::vector<std::string> others;
+    for (const Case& c : cases) {
+        std::string content = base.substr(0, c.size);
+        if (c.flipAt != none) content[c.flipAt] = static_cast<char>(content[c.flipAt] ^ 0x01);
+        ASSERT_TRUE(writeFile(dir / c.name, content));
+        others.push_back(dir / c.name);
+    }
+    others.push_back(dir / "missing.bin");
+    // Another handle with write access: the comparison must not race a writer.
+    HANDLE writer =
+        CreateFileA((dir / "held").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::vector<int> progress;
+    const qv::SetComparison all = qv::compareWithFirst(
+        dir / "first.bin", others, [&](int percent) { progress.push_back(percent); });
+    CloseHandle(writer);
+    ASSERT_TRUE(all.firstRead);
+    EXPECT_EQ(all.firstStamp.size, base.size());
+    ASSERT_EQ(all.others.size(), others.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const bool opened = cases[i].expected != qv::Likeness::kUnreadable;
+        EXPECT_EQ(all.others[i].likeness, cases[i].expected) << cases[i].name;
+        EXPECT_EQ(all.others[i].stamped, opened) << cases[i].name;
+        if (opened) {
+            EXPECT_EQ(all.others[i].stamp.size, cases[i].size) << cases[i].name;
+        }
+    }
+    EXPECT_EQ(all.others.back().likeness, qv::Likeness::kUnreadable);
+    EXPECT_FALSE(all.others.back().stamped);
+    EXPECT_EQ(progress, (std::vector<int>{49, 99, 100}));
+
+    // Files that differ in the first piece end the reads there.
+    progress.clear();
+    const qv::SetComparison early =
+        qv::compareWithFirst(dir / "first.bin", {dir / "last-of-first-piece", dir / "shorter"},
+                             [&](int percent) { progress.push_back(percent); });
+    ASSERT_TRUE(early.firstRead);
+    EXPECT_EQ(early.others[0].likeness, qv::Likeness::kDifferent);
+    EXPECT_EQ(early.others[1].likeness, qv::Likeness::kDifferent);
+    EXPECT_EQ(progress, (std::vector<int>{49}));
+
+    // Without the first file, or when told to stop, nothing is decided.
+    EXPECT_FALSE(qv::compareWithFirst(dir / "missing.bin", {dir / "copy1"}).firstRead);
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(
+        qv::compareWithFirst(dir / "first.bin", {dir / "copy1"}, nullptr, &stop).firstRead);
 }
 
 // The stamp of a file: one identity for every path to it (a hard link, its

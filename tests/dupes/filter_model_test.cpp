@@ -102,6 +102,34 @@ TEST(RecordDigest, FailureEmptiesTheDigestCell) {
     EXPECT_FALSE(qv::hasDigestOfRun(ListedRow{}, 0));
 }
 
+// A file found equal to others byte for byte has a mark and no digest: the
+// mark makes its group, a digest wins over it, and a failure empties both.
+TEST(RecordDigest, AMarkGroupsARowWithoutADigest) {
+    ListedRow row{"D:\\a", "", "", 0};
+    DigestOutcome marked{true, "", 100};
+    marked.mark = "=4";
+    qv::recordDigest(row, marked, 1);
+    EXPECT_EQ(row.status, qv::kStatusDigested);
+    EXPECT_EQ(row.digest, "");
+    EXPECT_EQ(row.mark, "=4");
+    EXPECT_EQ(qv::groupKey(row), "=4");
+    EXPECT_TRUE(qv::hasDigestOfRun(row, 1));
+
+    qv::recordDigest(row, success("abc"), 2);
+    EXPECT_EQ(row.mark, "");
+    EXPECT_EQ(qv::groupKey(row), "900150983cd24fb0d6963f7d28e17f72");
+
+    qv::recordDigest(row, marked, 3);
+    qv::recordDigest(row, kFailure, 4);
+    EXPECT_EQ(row.mark, "");
+    EXPECT_EQ(qv::groupKey(row), "");
+    EXPECT_FALSE(qv::hasDigestOfRun(row, 4));
+
+    qv::recordDigest(row, DigestOutcome{true, "", 5}, 5);  // read, no copy possible
+    EXPECT_EQ(row.status, qv::kStatusDigested);
+    EXPECT_FALSE(qv::hasDigestOfRun(row, 5));
+}
+
 TEST(HashRun, VisitsEveryRowOnceAndNumbersRuns) {
     qv::HashRun run;
     EXPECT_TRUE(run.finished());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,7 +275,8 @@ TEST_F(FilterWindowTest, KeepSelectedTakesOnlyTheSelectedRowOut) {
 // Equal digests do not prove equal content, a kept copy may be gone or
 // changed, a file may change after it was hashed: the deletion recycles only
 // files that a kept copy, another file with the same bytes, stands for, and
-// says what it spared.
+// says what it spared. Files beyond the first block that share a digest are
+// compared byte for byte by the hashing run itself and never grouped.
 TEST_F(FilterWindowTest, OnlyTrueSeparateCopiesReachTheRecycleBin) {
     ASSERT_NE(kCollisionA, kCollisionB);
     TempDir dir;
@@ -297,15 +299,26 @@ TEST_F(FilterWindowTest, OnlyTrueSeparateCopiesReachTheRecycleBin) {
         entries.push_back(dir / f.name);
     }
     ASSERT_NE(openOn(entries), nullptr);
+    // The plain run digests the large pair whole: equal digests, grouped.
+    FilterWindow::setHashingOptions({false, 1});
     ASSERT_TRUE(runToEnd());
-    // The collisions share a digest, so they are grouped like true copies.
+    FilterWindow::setHashingOptions({});
     EXPECT_EQ(column(F::kId超级列表框2, 0), entries);
-    EXPECT_EQ(cell(F::kId超级列表框1, 0, 2), "79054025255fb1a26e4bc422aef54eb4");
     EXPECT_EQ(cell(F::kId超级列表框1, 2, 2), cell(F::kId超级列表框1, 3, 2));
+    // The run with its shortcuts reads the large pair side by side instead:
+    // another file each, no duplicate.
+    ASSERT_TRUE(runToEnd());
+    TextList grouped = entries;
+    grouped.erase(grouped.begin() + 2, grouped.begin() + 4);
+    EXPECT_EQ(column(F::kId超级列表框2, 0), grouped);
+    EXPECT_EQ(column(F::kId超级列表框1, 1), TextList(entries.size(), qv::kStatusDigested));
+    // The small collisions share a digest, so they are grouped like true copies.
+    EXPECT_EQ(cell(F::kId超级列表框1, 0, 2), "79054025255fb1a26e4bc422aef54eb4");
+    EXPECT_EQ(cell(F::kId超级列表框1, 1, 2), "79054025255fb1a26e4bc422aef54eb4");
 
     clickFilter(F::kId按钮3);  // the second file of each pair stays
-    const TextList doomed = {dir / "col1.bin", dir / "big1.bin", dir / "t1.txt",
-                             dir / "ch1.txt",  dir / "tc1.txt",  dir / "gone1.txt"};
+    const TextList doomed = {dir / "col1.bin", dir / "t1.txt", dir / "ch1.txt", dir / "tc1.txt",
+                             dir / "gone1.txt"};
     ASSERT_EQ(column(F::kId超级列表框2, 0), doomed);
 
     // After the hashing: same size, other bytes, the old time put back; the
@@ -323,10 +336,9 @@ TEST_F(FilterWindowTest, OnlyTrueSeparateCopiesReachTheRecycleBin) {
     // Only the true copy went; every spared file stays in the table.
     EXPECT_TRUE(inTrash("t1.txt"));
     EXPECT_FALSE(qv::pathExists(dir / "t1.txt"));
-    const TextList spared = {dir / "col1.bin", dir / "big1.bin", dir / "ch1.txt",
-                             dir / "tc1.txt", dir / "gone1.txt"};
+    const TextList spared = {dir / "col1.bin", dir / "ch1.txt", dir / "tc1.txt", dir / "gone1.txt"};
     EXPECT_EQ(column(F::kId超级列表框2, 0), spared);
-    EXPECT_EQ(title(F::kId超级列表框2), "路径[5" + kDupesTail);
+    EXPECT_EQ(title(F::kId超级列表框2), "路径[4" + kDupesTail);
     for (const std::string& path : spared) EXPECT_TRUE(qv::pathExists(path)) << path;
     EXPECT_EQ(readFile(dir / "col1.bin"), kCollisionA);
     EXPECT_EQ(readFile(dir / "col2.bin"), kCollisionB);
@@ -335,12 +347,10 @@ TEST_F(FilterWindowTest, OnlyTrueSeparateCopiesReachTheRecycleBin) {
         EXPECT_FALSE(inTrash(name)) << name;
 
     // One message: how many, and why, file by file.
-    const std::string expected = qv::sparedHeadline(5) + "\r\n" + dir / "col1.bin" + "（" +
-                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "big1.bin" + "（" +
-                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "ch1.txt" + "（" +
-                                 qv::kSpareNoKeptCopy + "）\r\n" + dir / "tc1.txt" + "（" +
-                                 qv::kSpareChanged + "）\r\n" + dir / "gone1.txt" + "（" +
-                                 qv::kSpareNoKeptCopy + "）";
+    const std::string expected =
+        qv::sparedHeadline(4) + "\r\n" + dir / "col1.bin" + "（" + qv::kSpareNoKeptCopy + "）\r\n" +
+        dir / "ch1.txt" + "（" + qv::kSpareNoKeptCopy + "）\r\n" + dir / "tc1.txt" + "（" +
+        qv::kSpareChanged + "）\r\n" + dir / "gone1.txt" + "（" + qv::kSpareNoKeptCopy + "）";
     EXPECT_EQ(report, expected);
 }
 
@@ -533,7 +543,8 @@ TEST_F(FilterWindowTest, DeletingEveryCopyOfAGroupIsAskedWithAWarning) {
 // is still tied) and two workers give the window exactly what one worker
 // digesting every file whole gives: statuses, groups, their order, sizes,
 // titles, caption and both messages. Only the hidden digest cells of files
-// that no other file could equal stay empty.
+// that no other file could equal, or that were compared byte for byte
+// instead, stay empty.
 TEST_F(FilterWindowTest, ShortcutsAndTwoWorkersGiveThePlainRunsResult) {
     TempDir dir;
     TextList entries;
@@ -605,6 +616,86 @@ TEST_F(FilterWindowTest, ShortcutsAndTwoWorkersGiveThePlainRunsResult) {
         } else if (name[0] == 'f' && std::stoi(name.substr(1)) % 4 == 1) {
             EXPECT_EQ(fast.digests[r], plain.digests[r]) << name;  // 64 KiB: read whole
         }
+    }
+}
+
+// Files that share size and first block are compared side by side with the
+// first file of their set instead of being digested: the files equal to it
+// are grouped with it, a file that alone differs from it is no duplicate, and
+// files that differ from it but may equal each other are digested whole. A
+// large set is split between the workers. Whatever the set, the window shows
+// what the plain run shows (statuses, groups and their order, sizes); a
+// digest cell holds the plain run's digest or, where the comparison decided,
+// stays empty.
+TEST_F(FilterWindowTest, SetsOfOneSizeAreComparedWithTheirFirstFile) {
+    TempDir dir;
+    const std::string head = noise(65536, 40);  // every file's first block
+    const std::size_t big = 24u << 20;          // four of them: a set split between workers
+    struct Member {
+        const char* name;
+        std::size_t size;
+        std::uint32_t tail;  // files with one tail seed are copies
+        bool flipLast;       // ... but for their last byte
+        bool grouped;
+        bool digested;
+    };
+    const Member members[] = {
+        // The first file differs from the others, two of which are copies.
+        {"a0", 70000, 1, false, false, false},
+        {"a1", 70000, 2, false, true, true},
+        {"a2", 70000, 2, false, true, true},
+        {"a3", 70000, 3, false, false, true},
+        // The first file and a copy, and a file that differs.
+        {"b0", 80000, 4, false, true, false},
+        {"b1", 80000, 4, false, true, false},
+        {"b2", 80000, 5, false, false, false},
+        // A pair that differs only in the last byte.
+        {"c0", 90000, 6, false, false, false},
+        {"c1", 90000, 6, true, false, false},
+        // Three copies, and one that differs in the last byte.
+        {"d0", big, 7, false, true, false},
+        {"d1", big, 7, true, false, false},
+        {"d2", big, 7, false, true, false},
+        {"d3", big, 7, false, true, false},
+    };
+    TextList entries, grouped;
+    for (const Member& m : members) {
+        std::string content = head + noise(m.size - head.size(), m.tail);
+        if (m.flipLast) content.back() = static_cast<char>(content.back() ^ 0x01);
+        ASSERT_TRUE(writeFile(dir / m.name, content));
+        entries.push_back(dir / m.name);
+        if (m.grouped) grouped.push_back(dir / m.name);
+    }
+    // Another path to b1: one file with it, never its copy.
+    ASSERT_TRUE(CreateHardLinkA((dir / "b1-link").c_str(), (dir / "b1").c_str(), nullptr));
+    entries.push_back(dir / "b1-link");
+    ASSERT_NE(openOn(entries), nullptr);
+
+    struct Result {
+        TextList status, digests, paths, sizes;
+    };
+    auto runWith = [&](const qv::HashingOptions& options) {
+        FilterWindow::setHashingOptions(options);
+        Result r;
+        EXPECT_TRUE(runToEnd());
+        r.status = column(F::kId超级列表框1, 1);
+        r.digests = column(F::kId超级列表框1, 2);
+        r.paths = column(F::kId超级列表框2, 0);
+        r.sizes = column(F::kId超级列表框2, 1);
+        return r;
+    };
+    const Result plain = runWith({false, 1});
+    const Result fast = runWith({true, 2});
+    FilterWindow::setHashingOptions({});
+
+    EXPECT_EQ(fast.paths, grouped);
+    EXPECT_EQ(fast.paths, plain.paths);
+    EXPECT_EQ(fast.sizes, plain.sizes);
+    EXPECT_EQ(fast.status, plain.status);
+    EXPECT_EQ(fast.status, TextList(entries.size(), qv::kStatusDigested));
+    for (std::size_t r = 0; r < std::size(members); ++r) {
+        EXPECT_EQ(plain.digests[r].size(), 32u) << members[r].name;
+        EXPECT_EQ(fast.digests[r], members[r].digested ? plain.digests[r] : "") << members[r].name;
     }
 }
 
