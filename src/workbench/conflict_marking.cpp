@@ -187,10 +187,12 @@ struct RowTexts {
     std::string_view folder, oldName, newName;
 };
 
-// checkRenameRows over `count` rows that rowOf(k, texts) gives.
-template <class RowOf>
-RenameCheck checkRows(size_t count, RowOf rowOf, const NameProbe& probe, std::string_view runId,
-                      RenameCheckDepth depth) {
+// checkRenameRows over `count` rows that rowOf(k, texts) gives; pathsOf(k,
+// from, to) writes row k's two full paths (folder + old name, folder + new
+// name).
+template <class RowOf, class PathsOf>
+RenameCheck checkRows(size_t count, RowOf rowOf, PathsOf pathsOf, const NameProbe& probe,
+                      std::string_view runId, RenameCheckDepth depth) {
     const bool withPlan = depth == RenameCheckDepth::kMarksAndPlan;
     RenameCheck check;
     check.marks.resize(count);
@@ -249,9 +251,7 @@ RenameCheck checkRows(size_t count, RowOf rowOf, const NameProbe& probe, std::st
         check.plan = refusedMoves(
             check.rowOfRequest.size(),
             [&](size_t request, std::string& from, std::string& to) {
-                rowOf(check.rowOfRequest[request], row);
-                from.assign(row.folder).append(row.oldName);
-                to.assign(row.folder).append(row.newName);
+                pathsOf(check.rowOfRequest[request], from, to);
             },
             probe);
     }
@@ -271,6 +271,10 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
         [&](size_t k, RowTexts& texts) {
             texts = RowTexts{rows[k].folder, rows[k].oldName, rows[k].newName};
         },
+        [&](size_t k, std::string& from, std::string& to) {
+            from.assign(rows[k].folder).append(rows[k].oldName);
+            to.assign(rows[k].folder).append(rows[k].newName);
+        },
         probe, runId, depth);
 }
 
@@ -285,6 +289,16 @@ RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std:
             newName.assign(table.cellText(row, kNewNameColumn))
                 .append(table.cellText(row, kExtensionColumn));
             texts = RowTexts{table.cellText(row, kPathColumn), oldName, newName};
+        },
+        [&](size_t k, std::string& from, std::string& to) {
+            const int row = static_cast<int>(k);
+            const std::string& folder = table.cellText(row, kPathColumn);
+            from.assign(folder)
+                .append(table.cellText(row, kNameColumn))
+                .append(table.loadedExtension(row));
+            to.assign(folder)
+                .append(table.cellText(row, kNewNameColumn))
+                .append(table.cellText(row, kExtensionColumn));
         },
         probe, runId, depth);
 }

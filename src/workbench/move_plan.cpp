@@ -241,6 +241,7 @@ class KeyList {
         ends_.push_back(bytes_.size());
     }
     void addEmpty() { ends_.push_back(bytes_.size()); }
+    void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
     std::string_view operator[](size_t k) const {
         const size_t start = k == 0 ? 0 : ends_[k - 1];
         return std::string_view(bytes_.data() + start, ends_[k] - start);
@@ -346,6 +347,7 @@ struct Decisions {
     size_t unchanged = 0;
     std::vector<MoveFailure> failure;
     std::vector<bool> live;
+    std::vector<bool> toTaken;  // of a live move: a file holds its new name now
     KeyList fromKeys, toKeys;
     std::vector<std::optional<MovedFileId>> files;
     std::vector<size_t> waitsFor, waitedBy;
@@ -364,6 +366,7 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
     Decisions d;
     d.failure.assign(n, MoveFailure::kNone);
     d.live.assign(n, false);
+    d.toTaken.assign(n, false);
     d.files.resize(n);
     d.fromKeys.reserve(n, 0);
     d.toKeys.reserve(n, 0);
@@ -372,6 +375,7 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
     byTarget.reserve(n);
 
     // Requests in order: the first to move a file or to ask for a name wins.
+    bool reserved = false;
     for (size_t i = 0; i < n; ++i) {
         const RequestPaths request = pathsOf(i);
         const std::string& from = *request.from;
@@ -381,6 +385,17 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
             d.fromKeys.addEmpty();
             d.toKeys.addEmpty();
             continue;
+        }
+        if (!reserved) {
+            // Room for every key as long as the first ones and a little more,
+            // so that the buffers are not copied as they grow.
+            reserved = true;
+            const size_t fromBytes = (from.size() + from.size() / 4 + 16) * n;
+            const size_t toBytes = (to.size() + to.size() / 4 + 16) * n;
+            d.fromKeys.reserveBytes(fromBytes);
+            d.toKeys.reserveBytes(toBytes);
+            bySource.reserve(n, fromBytes);
+            byTarget.reserve(n, toBytes);
         }
         d.fromKeys.add(from);
         d.toKeys.add(to);
@@ -407,6 +422,9 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
         } else {
             d.live[i] = true;
             if (!d.files[i]) d.files[i] = expected;
+            // Asked now, while its paths are at hand; it counts only when no
+            // move of the batch frees the name.
+            d.toTaken[i] = probe.existsByKey(to, d.toKeys[i]);
             continue;
         }
         bySource.erase(d.fromKeys[i]);
@@ -423,7 +441,7 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
         if (const size_t* holder = bySource.find(d.toKeys[i])) {
             d.waitsFor[i] = *holder;
             d.waitedBy[*holder] = i;
-        } else if (probe.existsByKey(*pathsOf(i).to, d.toKeys[i])) {
+        } else if (d.toTaken[i]) {
             d.failure[i] = MoveFailure::kNameTaken;
             refusedNow.push_back(i);
         }

@@ -167,6 +167,17 @@ size_t folderLengthOf(std::string_view path) {
 }  // namespace
 
 bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view key) const {
+    // Most often the path lies in the folder looked at last (the rows of a
+    // batch come folder by folder): its bytes begin with that folder's, and
+    // the rest is a plain name. (A name holding the byte of "\" or "/" in
+    // any place, even as a trail byte, takes the long way.)
+    const std::string_view whole(path);
+    if (!lastFolder_.empty() && whole.size() > lastFolder_.size() &&
+        whole.compare(0, lastFolder_.size(), lastFolder_) == 0) {
+        const std::string_view rest = whole.substr(lastFolder_.size());
+        if (rest.find_first_of("\\/") == std::string_view::npos && rest != "." && rest != "..")
+            return true;
+    }
     // The folder part and the name.
     const size_t folderSize = folderLengthOf(path);
     const std::string_view folder = std::string_view(path).substr(0, folderSize);
@@ -181,6 +192,7 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
     // separator); the rows of a batch come folder by folder, so the folder
     // last looked at is most often the next.
     const std::string_view folderKey = std::string_view(key).substr(0, folderLengthOf(key));
+    lastFolder_.assign(folder);
     if (folderKey == lastFolderKey_) return true;
     lastFolderKey_.assign(folderKey);
     listFolder(folder, folderKey);

@@ -95,7 +95,8 @@ class FolderListingProbe : public NameProbe {
 
     std::function<void()> idle_;
     mutable KeyTable<bool> listedFolders_;  // keys of the folders listed
-    mutable std::string lastFolderKey_;     // the folder listed or found listed last
+    mutable std::string lastFolder_;        // the folder listed or found listed last
+    mutable std::string lastFolderKey_;     // and its key
     mutable KeyTable<MovedFileId> names_;   // keys of listed entries
 };
 
