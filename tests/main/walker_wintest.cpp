@@ -146,13 +146,14 @@ TEST(WalkFiles, MissingFolderYieldsNothing) {
     EXPECT_EQ(qv::walkFiles(longPath, "*.*", result, true, false, false), 0);
 }
 
-// A folder whose entries take many reads of the walker: every file once, in
-// the order a find handle gives them, with a subfolder among them.
-TEST(WalkFiles, AFolderOfThousandsOfLongNamesIsListedWholeAndOnce) {
+// A folder whose entries take several reads of the walker (64 KiB hold about
+// 150 entries of names this long): every file once, in the order a find handle
+// gives them, with a subfolder among them.
+TEST(WalkFiles, AFolderOfHundredsOfLongNamesIsListedWholeAndOnce) {
     TempDir dir;
-    const std::string padding(70, 'n');
+    const std::string padding(180, 'n');
     std::set<std::string> made;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const std::string name = padding + std::to_string(i) + ".txt";
         ASSERT_TRUE(writeFile(dir / name));
         made.insert(name);
@@ -160,7 +161,7 @@ TEST(WalkFiles, AFolderOfThousandsOfLongNamesIsListedWholeAndOnce) {
     writeFile(dir / (padding + "\\inner.txt"));  // a folder named like the files
 
     TextList one;
-    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", one, false, false, false), 3000);
+    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", one, false, false, false), 600);
     EXPECT_EQ(std::set<std::string>(one.begin(), one.end()), made);
     // The pattern "*" takes the same entries through a find handle.
     TextList found;
@@ -168,7 +169,7 @@ TEST(WalkFiles, AFolderOfThousandsOfLongNamesIsListedWholeAndOnce) {
     EXPECT_EQ(one, found);
 
     TextList all;
-    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", all, false, false, true), 3001);
+    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", all, false, false, true), 601);
     EXPECT_EQ(TextList(all.begin(), all.end() - 1), one);
     EXPECT_EQ(all.back(), "inner.txt");
 }
