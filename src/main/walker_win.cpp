@@ -17,9 +17,10 @@ DWORD g_lastPump = 0;
 // system holds them: 64 KiB of entries at a time (a folder of hundreds of
 // files in one read), names, attributes and times only (no short names). A
 // find handle reads the same entries 8 KiB at a time under Wine, and every
-// read is a round trip to the Wine server: a walk of 100,000 files took 0.85x
-// the time of the find handles' walk this way. The buffer is the caller's, one
-// per walk.
+// read is a round trip to the Wine server: a walk of 100,000 files in 1,000
+// folders took 0.92x to 0.95x the time of the find handles' walk this way (more
+// on a busy machine, where each round trip costs more). The buffer is the
+// caller's, one per walk.
 class EntryBuffer {
 public:
     // 64 KiB, aligned for FILE_FULL_DIR_INFO's 8-byte fields; made on first use.
