@@ -1,5 +1,6 @@
 // From the click on "遍历目录文件(全）" on a tree of 100,000 files to the list
-// shown in the main window, against the bare walk of the same tree.
+// shown in the main window, against the bare walk of the same tree; and the
+// command's walk alone, so that the rest is the list shown.
 // Usage: listing_bench_win.exe <folder>  (the tree is made there on first use)
 #include <windows.h>
 #include <commctrl.h>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     // from minute to minute, so each listing is also set beside the bare walk
     // just before it.
     constexpr int kRounds = 5;
-    double bare = 1e9, listing = 1e9;
+    double bare = 1e9, listing = 1e9, walk = 1e9;
     std::vector<double> ratios;
     size_t n = 0, shown = 0;
     for (int r = 0; r < kRounds; ++r) {
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
         listing = std::min(listing, listingRound);
         ratios.push_back(listingRound / bareRound);
         shown = static_cast<size_t>(qv::listBoxCount(window.control(qv::kId文件列表框)));
+
+        // The walk the command makes, alone: what the listing costs beyond
+        // it is the list shown (the list box filled, caption and status).
+        qv::TextList walked;
+        t0 = now();
+        qv::walkFiles(root, "*.*", walked, true, false, true);
+        walk = std::min(walk, now() - t0);
     }
     std::sort(ratios.begin(), ratios.end());
     qvbench::print("files: bare walk %zu, list box %zu (best of %d rounds)\n", n, shown, kRounds);
@@ -62,6 +70,8 @@ int main(int argc, char** argv) {
                    "click on 遍历目录文件(全） to the list shown", listing, listing / bare);
     qvbench::print("%-44s %8.2fx (of %d rounds, each beside its bare loop)\n",
                    "median of the rounds", ratios[ratios.size() / 2], kRounds);
+    qvbench::print("%-44s %8.3f s  (%.2fx the bare loop)\n", "  its walk alone (walkFiles)", walk,
+                   walk / bare);
     DestroyWindow(window.hwnd());
     return 0;
 }

@@ -4,7 +4,9 @@
 // the template through their dialogs, answered as a user answers them, and
 // the letter cases), a reload of the whole tree and closing, each until the
 // table is painted again, the marking of the rows included; the marking
-// alone is printed too. The reload is set beside a bare walk of the same tree.
+// alone is printed too (in the reload as after the rules). The reload is set
+// beside a bare walk of the same tree, and so is its walk alone (walkFiles, as
+// the reload calls it).
 // With a folder of photos, the template's photo dates of every photo are set
 // beside reading the first 64 KiB of each.
 // Usage: workbench_bench_win.exe <folder> [<photo folder>]  (a tree of
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
     const char* const kOpen = "open (批量重命名路径列表文件_副窗口), shown";
     const char* const kReload = "reload (刷新列表^全)";
     const char* const kBare = "bare FindFirstFileA walk";
+    const char* const kReloadWalk = "  its walk alone (walkFiles)";
     for (int round = 0; round < 3; ++round) {
         // The baseline in every round, beside the figures it is set against.
         std::vector<std::string> walked;
@@ -199,6 +202,14 @@ int main(int argc, char** argv) {
             record("      of which the plan", now() - t);
         }
         timed(kReload, table, [&] { command(W::kMenu刷新列表全); });
+        record("  conflict marking alone, in the reload", bench->lastMarkingSeconds());
+        {
+            // The reload's walk alone, the same walk the command makes.
+            qv::TextList paths;
+            const double t = now();
+            qv::walkFiles(root, "*.*", paths, true, false, true);
+            record(kReloadWalk, now() - t);
+        }
         t0 = now();
         SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
         qv::pumpMessages();
@@ -241,7 +252,7 @@ int main(int argc, char** argv) {
             const double heads = g_best["read the first 64 KiB of each photo (bare)"];
             qvbench::print("%-44s %8.3f s  (%.2fx reading their heads)\n", what.c_str(),
                            g_best[what], g_best[what] / heads);
-        } else if (what == kOpen || what == kReload) {
+        } else if (what == kOpen || what == kReload || what == kReloadWalk) {
             qvbench::print("%-44s %8.3f s  (%.2fx the bare walk)\n", what.c_str(), g_best[what],
                            g_best[what] / bare);
         } else {

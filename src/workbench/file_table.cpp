@@ -50,6 +50,50 @@ size_t extensionOffset(std::string_view s) {
     return dot;
 }
 
+// Where the cells of an entry without a NUL byte lie, found in one pass over
+// it by characters: the path cell is the first pathLength bytes, the name cell
+// runs from nameStart to nameEnd, the extension cell from extensionStart to
+// the end. The same cells as entryNameOf, entryExtensionOf and pathCellOf give
+// (a loop over 100,000 entries read each of them several times over).
+struct EntryParts {
+    size_t pathLength;
+    size_t nameStart;
+    size_t nameEnd;
+    size_t extensionStart;
+};
+
+EntryParts entryPartsOf(std::string_view s) {
+    size_t lastBackslash = std::string_view::npos;
+    size_t component = 0;   // where the last component begins
+    size_t dot = s.size();  // where the extension begins (none: the end)
+    size_t lastChar = s.size();
+    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
+        const char c = s[i];
+        lastChar = i;
+        if (c == '\\') {
+            lastBackslash = i;
+            dot = s.size();
+        } else if (c == ' ') {
+            dot = s.size();
+        } else if (c == '.') {
+            dot = i;
+        }
+        if ((c == '\\' || c == '/' || c == ':') && i + 1 < s.size() && s[i + 1] != '\\' &&
+            s[i + 1] != '/') {
+            component = i + 1;
+        }
+    }
+    EntryParts parts;
+    parts.pathLength = lastBackslash == std::string_view::npos ? 0 : lastBackslash + 1;
+    parts.extensionStart = dot;
+    // A last component ending in "\\" has no name; otherwise the name is the
+    // component up to its extension (the entry's, when it lies inside it).
+    const bool endsInBackslash = lastChar + 1 == s.size() && s[lastChar] == '\\';
+    parts.nameStart = endsInBackslash ? s.size() : component;
+    parts.nameEnd = endsInBackslash ? s.size() : (dot >= component ? dot : s.size());
+    return parts;
+}
+
 }  // namespace
 
 std::string entryNameOf(std::string_view entry) {
@@ -159,10 +203,20 @@ void loadTableOfFiles(FileTable& table, TextList entries) {
     table.deleteAllRows();
     table.reserve(entries.size());
     for (std::string& entry : entries) {
-        std::string name = entryNameOf(entry);
-        std::string extension = entryExtensionOf(entry);
-        const int64_t lastBackslash = findLastText(entry, "\\");
-        entry.resize(lastBackslash < 0 ? 0 : static_cast<size_t>(lastBackslash));
+        std::string name, extension;
+        size_t pathLength;
+        if (entry.find('\0') == std::string::npos) {
+            const EntryParts parts = entryPartsOf(entry);
+            name.assign(entry, parts.nameStart, parts.nameEnd - parts.nameStart);
+            extension.assign(entry, parts.extensionStart, std::string::npos);
+            pathLength = parts.pathLength;
+        } else {
+            name = entryNameOf(entry);
+            extension = entryExtensionOf(entry);
+            const int64_t lastBackslash = findLastText(entry, "\\");
+            pathLength = lastBackslash < 0 ? 0 : static_cast<size_t>(lastBackslash);
+        }
+        entry.resize(pathLength);
         FileRow row;
         row.cells[kPathColumn] = std::move(entry);
         row.cells[kNewNameColumn] = name;

@@ -146,6 +146,50 @@ TEST(WalkFiles, MissingFolderYieldsNothing) {
     EXPECT_EQ(qv::walkFiles(longPath, "*.*", result, true, false, false), 0);
 }
 
+// A folder whose entries take several reads of the walker (64 KiB hold about
+// 150 entries of names this long): every file once, in the order a find handle
+// gives them, with a subfolder among them.
+TEST(WalkFiles, AFolderOfHundredsOfLongNamesIsListedWholeAndOnce) {
+    TempDir dir;
+    const std::string padding(180, 'n');
+    std::set<std::string> made;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = padding + std::to_string(i) + ".txt";
+        ASSERT_TRUE(writeFile(dir / name));
+        made.insert(name);
+    }
+    writeFile(dir / (padding + "\\inner.txt"));  // a folder named like the files
+
+    TextList one;
+    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", one, false, false, false), 600);
+    EXPECT_EQ(std::set<std::string>(one.begin(), one.end()), made);
+    // The pattern "*" takes the same entries through a find handle.
+    TextList found;
+    qv::walkFiles(dir.path(), "*", found, false, false, false);
+    EXPECT_EQ(one, found);
+
+    TextList all;
+    EXPECT_EQ(qv::walkFiles(dir.path(), "*.*", all, false, false, true), 601);
+    EXPECT_EQ(TextList(all.begin(), all.end() - 1), one);
+    EXPECT_EQ(all.back(), "inner.txt");
+}
+
+// A file given as the folder to walk has no entries.
+TEST(WalkFiles, AFileIsNoFolderToWalk) {
+    TempDir dir;
+    writeFile(dir / "plain.txt");
+    for (const std::string& root : {dir / "plain.txt", dir / "plain.txt\\"}) {
+        SCOPED_TRACE(root);
+        for (const bool recursive : {false, true}) {
+            TextList result;
+            EXPECT_EQ(qv::walkFiles(root, "*.*", result, true, false, recursive), 0);
+            EXPECT_EQ(qv::listSubdirectories(root, result, true, recursive), 0);
+            EXPECT_TRUE(result.empty());
+        }
+        EXPECT_FALSE(qv::hasSubdirectory(root));
+    }
+}
+
 TEST(ListSubdirectories, AllOfALevelBeforeTheirSubtrees) {
     TempDir dir;
     for (const char* d : {"A\\A1\\A1x", "A\\A2", "B\\B1"}) qvtest::makeDirs(dir / d);

@@ -182,7 +182,34 @@ TEST(FileTable, LoadOfFilesGivesTheRowsOfLoadForFiles) {
                               "D:\\x.y/z",
                               "\\\\server\\share\\f.tar.gz",
                               "D:\\a\\v1.0 final",
-                              ""};
+                              "",
+                              // Trail bytes 0x5C, 0x2E, 0x20, 0x2F are no "\\", ".", space, "/".
+                              "D:\\" + kTrail5C,
+                              kTrail5C,
+                              "D:\\d\\x.\x81" "\x2E" "y",
+                              "D:\\d\\x.a\x81" "\x20",
+                              "D:\\d\\x\x81" "\x2F" "y.z",
+                              // A four-byte character: its second and fourth bytes are digits.
+                              "D:\\d\\\x81\x30\x81\x30.txt",
+                              "D:\\d\\a.\x81\x30\x81\x30",
+                              // A lead byte that ends the entry is a character of its own.
+                              "D:\\d\\a.b\x81",
+                              "D:\\d\\a\\\x81",
+                              // Separators at the ends and side by side.
+                              "D:\\a\\\\b.c",
+                              "D:\\a\\\\",
+                              "D:\\a//",
+                              "D:",
+                              "D:x.y",
+                              "\\",
+                              ".",
+                              "..\\.x",
+                              "D:\\a\\b c.d",
+                              "D:\\a.b\\c d",
+                              "D:\\a.b\\c",
+                              // Text after a NUL byte is no part of the name or extension.
+                              std::string("D:\\a\\b.txt\0.x\\y", 15),
+                              std::string("D:\\a\\b\0.x", 9)};
     FileTable expected;
     loadTable(expected, entries, TextInspector());
     FileTable table;
