@@ -1,14 +1,17 @@
 // A table from byte-string keys to values for the batches of 100,000 paths:
-// open addressing over one array of slots, the keys' bytes kept one after
-// another in one buffer. A look-up touches one slot (the hash is compared
-// before the key) instead of the chain of separately allocated nodes of
-// std::unordered_map, and adding a key allocates nothing but the growth of the
-// two buffers.
+// open addressing over an array of 8-byte slots (part of the key's hash and
+// the number of its entry), the entries one after another, the keys' bytes
+// one after another in one buffer. A look-up of a key that is not there
+// touches one small slot, one that is there the slot, its entry and its
+// bytes, instead of the chain of separately allocated nodes of
+// std::unordered_map; adding a key allocates nothing but the growth of the
+// three arrays.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +25,7 @@ class KeyTable {
     // Room for `keys` keys of `keyBytes` bytes in all without growing.
     void reserve(size_t keys, size_t keyBytes = 0) {
         bytes_.reserve(keyBytes);
+        entries_.reserve(keys);
         size_t capacity = 16;
         while (capacity * 3 < keys * 4 + 4) capacity *= 2;
         if (capacity > slots_.size()) rehash(capacity);
@@ -41,30 +45,29 @@ class KeyTable {
             if ((count_ + 1) * 2 > capacity) capacity *= 2;
             rehash(capacity);
         }
+        if (entries_.size() >= kRemoved - 1) throw std::length_error("KeyTable: too many keys");
         const uint64_t hash = hashOf(key);
         const size_t mask = slots_.size() - 1;
         size_t reuse = kNowhere;
         for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots_[at];
-            if (slot.state == kEmpty) {
+            const uint64_t slot = slots_[at];
+            if (slot == 0) {
                 if (reuse != kNowhere) {
                     --removed_;
                     at = reuse;
                 }
-                Slot& taken = slots_[at];
-                taken.state = kFull;
-                taken.hash = hash;
-                taken.offset = bytes_.size();
-                taken.length = static_cast<uint32_t>(key.size());
-                taken.value = value;
+                entries_.push_back(Entry{hash, bytes_.size(), key.size(), value});
                 bytes_.append(key.data(), key.size());
+                slots_[at] = (hash & kHashPart) | entries_.size();
                 ++count_;
-                return {&taken.value, true};
+                return {&entries_.back().value, true};
             }
-            if (slot.state == kRemoved) {
+            const uint64_t number = slot & kNumberPart;
+            if (number == kRemoved) {
                 if (reuse == kNowhere) reuse = at;
-            } else if (slot.hash == hash && keyOf(slot) == key) {
-                return {&slot.value, false};
+            } else if ((slot & kHashPart) == (hash & kHashPart)) {
+                Entry& entry = entries_[number - 1];
+                if (keyOf(entry) == key) return {&entry.value, false};
             }
         }
     }
@@ -73,15 +76,16 @@ class KeyTable {
     Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
     const Value* find(std::string_view key) const {
         const size_t at = slotOf(key);
-        return at == kNowhere ? nullptr : &slots_[at].value;
+        return at == kNowhere ? nullptr : &entries_[(slots_[at] & kNumberPart) - 1].value;
     }
     bool contains(std::string_view key) const { return slotOf(key) != kNowhere; }
 
-    // Takes the key out; false when it was not there.
+    // Takes the key out; false when it was not there. (Its entry and bytes
+    // stay until the table goes.)
     bool erase(std::string_view key) {
         const size_t at = slotOf(key);
         if (at == kNowhere) return false;
-        slots_[at].state = kRemoved;
+        slots_[at] = kRemoved;
         --count_;
         ++removed_;
         return true;
@@ -89,20 +93,27 @@ class KeyTable {
 
   private:
     static constexpr size_t kNowhere = static_cast<size_t>(-1);
-    enum State : uint8_t { kEmpty = 0, kFull, kRemoved };
-    struct Slot {
-        uint64_t hash = 0;
-        size_t offset = 0;
-        uint32_t length = 0;  // a path of 32,767 UTF-16 units has fewer bytes
-        State state = kEmpty;
-        Value value{};
+    // A slot: 0 when empty; else the upper half of the key's hash and, below
+    // it, the number of its entry (1 on), or kRemoved for a key taken out.
+    static constexpr uint64_t kHashPart = 0xFFFFFFFF00000000ull;
+    static constexpr uint64_t kNumberPart = 0x00000000FFFFFFFFull;
+    static constexpr uint64_t kRemoved = kNumberPart;
+
+    struct Entry {
+        uint64_t hash;
+        size_t offset;
+        size_t length;
+        Value value;
     };
 
     static uint64_t hashOf(std::string_view key) {
-        return static_cast<uint64_t>(std::hash<std::string_view>()(key));
+        const uint64_t hash = static_cast<uint64_t>(std::hash<std::string_view>()(key));
+        // A 32-bit size_t gives 32 bits of hash: spread them into the upper
+        // half too, which the slots compare.
+        return sizeof(size_t) >= 8 ? hash : hash | ((hash * 0x9E3779B97F4A7C15ull) & kHashPart);
     }
-    std::string_view keyOf(const Slot& slot) const {
-        return std::string_view(bytes_.data() + slot.offset, slot.length);
+    std::string_view keyOf(const Entry& entry) const {
+        return std::string_view(bytes_.data() + entry.offset, entry.length);
     }
 
     size_t slotOf(std::string_view key) const {
@@ -110,28 +121,33 @@ class KeyTable {
         const uint64_t hash = hashOf(key);
         const size_t mask = slots_.size() - 1;
         for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
-            const Slot& slot = slots_[at];
-            if (slot.state == kEmpty) return kNowhere;
-            if (slot.state == kFull && slot.hash == hash && keyOf(slot) == key) return at;
+            const uint64_t slot = slots_[at];
+            if (slot == 0) return kNowhere;
+            const uint64_t number = slot & kNumberPart;
+            if (number != kRemoved && (slot & kHashPart) == (hash & kHashPart) &&
+                keyOf(entries_[number - 1]) == key)
+                return at;
         }
     }
 
     // A new array of `capacity` slots (a power of two) without the removed keys.
     void rehash(size_t capacity) {
-        std::vector<Slot> old(capacity);
+        std::vector<uint64_t> old(capacity, 0);
         old.swap(slots_);
         removed_ = 0;
         const size_t mask = capacity - 1;
-        for (Slot& slot : old) {
-            if (slot.state != kFull) continue;
-            size_t at = static_cast<size_t>(slot.hash) & mask;
-            while (slots_[at].state != kEmpty) at = (at + 1) & mask;
-            slots_[at] = std::move(slot);
+        for (const uint64_t slot : old) {
+            const uint64_t number = slot & kNumberPart;
+            if (slot == 0 || number == kRemoved) continue;
+            size_t at = static_cast<size_t>(entries_[number - 1].hash) & mask;
+            while (slots_[at] != 0) at = (at + 1) & mask;
+            slots_[at] = slot;
         }
     }
 
-    std::vector<Slot> slots_;
-    std::string bytes_;  // the keys' bytes; a removed key's stay until the table goes
+    std::vector<uint64_t> slots_;
+    std::vector<Entry> entries_;  // a removed key's entry stays until the table goes
+    std::string bytes_;           // the keys' bytes, entry by entry
     size_t count_ = 0;
     size_t removed_ = 0;
 };
