@@ -483,12 +483,33 @@ TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
 
     // The folder is selected in the browser's tree, as the user would click it.
+    // The tree fills itself in steps after the box appears (slower on a busy
+    // machine), and a selection made before the folder's branch is there is
+    // lost: select until the tree shows the folder selected.
     auto selectFolder = [](const std::wstring& path) {
         return [path](HWND box) {
-            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
-            // The tree fills itself after the box appears; select once more when it has.
-            Sleep(300);
-            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+            const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+            HWND tree = FindWindowExW(box, nullptr, WC_TREEVIEWW, nullptr);
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                SendMessageW(box, BFFM_SETSELECTIONW, TRUE,
+                             reinterpret_cast<LPARAM>(path.c_str()));
+                Sleep(100);
+                if (!tree) {  // no tree to look at: select a few times
+                    if (attempt >= 2) return;
+                    continue;
+                }
+                const auto item = reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+                wchar_t text[MAX_PATH] = {};
+                TVITEMW tv = {};
+                tv.mask = TVIF_TEXT;
+                tv.hItem = item;
+                tv.pszText = text;
+                tv.cchTextMax = MAX_PATH;
+                if (item && SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv)) &&
+                    name == text)
+                    return;
+            }
         };
     };
     DialogAnswerer answerer(
