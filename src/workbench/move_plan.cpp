@@ -388,10 +388,16 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
         }
         if (!reserved) {
             // Room for every key as long as the first ones and a little more,
-            // so that the buffers are not copied as they grow.
+            // so that the buffers are not copied as they grow (at most 8 MiB
+            // ahead: a first path deep in a tree says little of the others).
             reserved = true;
-            const size_t fromBytes = (from.size() + from.size() / 4 + 16) * n;
-            const size_t toBytes = (to.size() + to.size() / 4 + 16) * n;
+            const auto ahead = [n](size_t length) {
+                constexpr size_t kMostAhead = size_t{8} << 20;
+                const size_t each = length + length / 4 + 16;
+                return each > kMostAhead / n ? kMostAhead : each * n;
+            };
+            const size_t fromBytes = ahead(from.size());
+            const size_t toBytes = ahead(to.size());
             d.fromKeys.reserveBytes(fromBytes);
             d.toKeys.reserveBytes(toBytes);
             bySource.reserve(n, fromBytes);
