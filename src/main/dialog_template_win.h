@@ -70,4 +70,20 @@ class DialogTemplate {
     size_t countAt_ = 0;
 };
 
+// The usual end of a modal dialog: OK (button or Enter) reads the answer
+// with readAnswer() and ends the dialog with IDOK; Cancel, Esc and the close
+// box end it with IDCANCEL. True when the message was one of these.
+template <class ReadAnswer>
+bool endOnOkOrCancel(HWND dialog, UINT msg, WPARAM wParam, ReadAnswer readAnswer) {
+    const bool ok = msg == WM_COMMAND && LOWORD(wParam) == IDOK;
+    const bool cancel = (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || msg == WM_CLOSE;
+    if (ok) {
+        readAnswer();
+        EndDialog(dialog, IDOK);
+    } else if (cancel) {
+        EndDialog(dialog, IDCANCEL);
+    }
+    return ok || cancel;
+}
+
 }  // namespace qv

@@ -105,25 +105,11 @@ INT_PTR CALLBACK inputBoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
             SetFocus(GetDlgItem(dialog, kInputBoxEditId));
             return FALSE;  // the focus is set
         }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDOK: {
-                    auto* state =
-                        reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                    state->text = shownTextOf(controlText(GetDlgItem(dialog, kInputBoxEditId)));
-                    EndDialog(dialog, IDOK);
-                    return TRUE;
-                }
-                case IDCANCEL:
-                    EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
     }
-    return FALSE;
+    return endOnOkOrCancel(dialog, msg, wParam, [dialog] {
+        auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        state->text = shownTextOf(controlText(GetDlgItem(dialog, kInputBoxEditId)));
+    });
 }
 
 }  // namespace

@@ -81,28 +81,13 @@ INT_PTR CALLBACK regexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
             focusFirstEdit(dialog, kRegexPatternId);
             return FALSE;  // the focus is set
         }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDOK: {
-                    auto* query =
-                        reinterpret_cast<RegexQuery*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                    query->pattern = itemText(dialog, kRegexPatternId);
-                    query->replacement = itemText(dialog, kRegexReplacementId);
-                    query->ignoreCase =
-                        IsDlgButtonChecked(dialog, kRegexIgnoreCaseId) == BST_CHECKED;
-                    EndDialog(dialog, IDOK);
-                    return TRUE;
-                }
-                case IDCANCEL:
-                    EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
     }
-    return FALSE;
+    return endOnOkOrCancel(dialog, msg, wParam, [dialog] {
+        auto* query = reinterpret_cast<RegexQuery*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        query->pattern = itemText(dialog, kRegexPatternId);
+        query->replacement = itemText(dialog, kRegexReplacementId);
+        query->ignoreCase = IsDlgButtonChecked(dialog, kRegexIgnoreCaseId) == BST_CHECKED;
+    });
 }
 
 INT_PTR CALLBACK templateDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -116,25 +101,11 @@ INT_PTR CALLBACK templateDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM
             focusFirstEdit(dialog, kTemplateEditId);
             return FALSE;
         }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDOK: {
-                    auto* text =
-                        reinterpret_cast<std::string*>(GetWindowLongPtrW(dialog, DWLP_USER));
-                    *text = itemText(dialog, kTemplateEditId);
-                    EndDialog(dialog, IDOK);
-                    return TRUE;
-                }
-                case IDCANCEL:
-                    EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
     }
-    return FALSE;
+    return endOnOkOrCancel(dialog, msg, wParam, [dialog] {
+        auto* text = reinterpret_cast<std::string*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        *text = itemText(dialog, kTemplateEditId);
+    });
 }
 
 }  // namespace
