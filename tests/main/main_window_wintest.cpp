@@ -481,6 +481,10 @@ TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {
     qvtest::WideCleanup cleanup(dir.path());
     const std::wstring folder = qvtest::widePath(dir.path(), L"\uD3F4\uB354");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    // Both folders are there before the browser first shows their parent (a
+    // folder made after that may not appear in a later browser's tree).
+    const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");
+    ASSERT_TRUE(CreateDirectoryW(chinese.c_str(), nullptr));
 
     // The folder is selected in the browser's tree, as the user would click it.
     // The tree fills itself in steps after the box appears (slower on a busy
@@ -519,8 +523,6 @@ TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {
     EXPECT_EQ(window_.saveDirectory(), dir / textOfWide(L"\uD3F4\uB354") + "\\");
 
     // A folder with a spelling is taken as it is.
-    const std::wstring chinese = qvtest::widePath(dir.path(), L"\u4E2D\u6587");
-    ASSERT_TRUE(CreateDirectoryW(chinese.c_str(), nullptr));
     DialogAnswerer chooser(
         std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt, selectFolder(chinese)}});
     click(qv::kId储存按钮);
