@@ -38,6 +38,13 @@ bool occursAt(const std::string& s, size_t i, const std::string& t) {
     return i <= s.size() && s.size() - i >= t.size() && s.compare(i, t.size(), t) == 0;
 }
 
+// An occurrence of t in s: its bytes, from a character start to a character end
+// of s (starts: characterStarts(s)); `in` is the searched range, s or a prefix.
+bool occursWhole(const std::string& in, const std::vector<bool>& starts, size_t i,
+                 const std::string& t) {
+    return starts[i] && occursAt(in, i, t) && starts[i + t.size()];
+}
+
 // A position: mostly near the text, sometimes at or beyond the 64-bit limits.
 int64_t position(FuzzedDataProvider& in, size_t length) {
     switch (in.ConsumeIntegralInRange<int>(0, 4)) {
@@ -118,11 +125,10 @@ void checkFind(const std::string& s, const std::string& t, int64_t from, int64_t
         const size_t end = found == -1 ? s.size() : static_cast<size_t>(found - 1);
         if (found != -1) {
             check(end >= first, "Find at or after from");
-            check(starts[end], "Find begins at a character");
-            check(occursAt(s, end, t), "Find really occurs");
+            check(occursWhole(s, starts, end, t), "Find really occurs, whole characters");
         }
         for (size_t i = first; i < end; ++i)
-            check(!(starts[i] && occursAt(s, i, t)), "Find is the first occurrence");
+            check(!occursWhole(s, starts, i, t), "Find is the first occurrence");
         if (found != -1 && found < INT64_MAX)
             check(qv::findText(s, t, found + 1) != found, "Find moves on");
     }
@@ -136,11 +142,11 @@ void checkFind(const std::string& s, const std::string& t, int64_t from, int64_t
         check(last == -1 || (last >= 1 && last <= len), "Find last lies within the text");
         const size_t lo = last == -1 ? 0 : static_cast<size_t>(last);
         if (last != -1) {
-            check(starts[last - 1], "Find last begins at a character");
-            check(occursAt(range, static_cast<size_t>(last - 1), t), "Find last wholly in range");
+            check(occursWhole(range, starts, static_cast<size_t>(last - 1), t),
+                  "Find last wholly in range, whole characters");
         }
         for (size_t i = lo; i < limit; ++i)
-            check(!(starts[i] && occursAt(range, i, t)), "Find last is the last occurrence");
+            check(!occursWhole(range, starts, i, t), "Find last is the last occurrence");
         if (before == INT64_MAX)
             check((last == -1) == (qv::findText(s, t) == -1), "Find and Find last agree");
     }
@@ -153,9 +159,8 @@ void checkReplace(const std::string& s, const std::string& t, const std::string&
         check(out == s, "empty s or t: unchanged");
         return;
     }
-    // When t does not end in a lone lead byte, an occurrence ends where a character
-    // of s ends, so Replace all equals replacing each occurrence Find returns.
-    if (characterStarts(t)[t.size() - 1] && qv::isLeadByte(t.back())) return;
+    // An occurrence ends where a character of s ends, so Replace all equals
+    // replacing each occurrence Find returns.
     std::string expected;
     int64_t at = 1;
     for (int64_t pos; (pos = qv::findText(s, t, at)) != -1; at = pos + qv::textLength(t)) {

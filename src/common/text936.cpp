@@ -16,6 +16,16 @@ bool occursAt(std::string_view s, size_t i, std::string_view t) {
     return s.size() - i >= t.size() && s.compare(i, t.size(), t) == 0;
 }
 
+// Does t occur in s as whole characters at the character start i? Its bytes may
+// match the first half of a four-byte character (a lead byte and a digit), which
+// is not an occurrence: replacing it would split the character.
+bool occursAsCharactersAt(std::string_view s, size_t i, std::string_view t) {
+    if (!occursAt(s, i, t)) return false;
+    const size_t end = i + t.size();
+    while (i < end) i += charLengthAt(s, i);
+    return i == end;
+}
+
 template <char (*fold)(char)>
 std::string foldedCase(std::string_view s) {
     std::string out(s);
@@ -140,7 +150,7 @@ int64_t findText(std::string_view s, std::string_view t, int64_t from) {
     if (t.empty()) return 1;
     const size_t first = static_cast<size_t>(from - 1);
     for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
-        if (i >= first && occursAt(s, i, t)) return static_cast<int64_t>(i) + 1;
+        if (i >= first && occursAsCharactersAt(s, i, t)) return static_cast<int64_t>(i) + 1;
     }
     return -1;
 }
@@ -155,7 +165,8 @@ int64_t findLastText(std::string_view s, std::string_view t, int64_t before) {
     std::string_view range = s.substr(0, limit);
     int64_t found = -1;
     for (size_t i = 0; i < range.size(); i += charLengthAt(s, i)) {
-        if (occursAt(range, i, t)) found = static_cast<int64_t>(i) + 1;
+        if (occursAt(range, i, t) && occursAsCharactersAt(s, i, t))
+            found = static_cast<int64_t>(i) + 1;
     }
     return found;
 }
@@ -166,7 +177,7 @@ std::string replaceAll(std::string_view s, std::string_view t, std::string_view 
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        if (occursAt(s, i, t)) {
+        if (occursAsCharactersAt(s, i, t)) {
             out.append(r);
             i += t.size();
         } else {

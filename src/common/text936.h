@@ -82,6 +82,9 @@ std::string leftOf(std::string_view s, int64_t n);
 std::string rightOf(std::string_view s, int64_t n);
 std::string middleOf(std::string_view s, int64_t p, int64_t n);
 
+// An occurrence of t is its bytes beginning and ending where characters of s
+// begin and end (never the first half of a four-byte character).
+//
 // Find: position of the first occurrence of t that begins at position `from`
 // or later (from < 1: from the start), -1 when there is none. An empty t is
 // found at position 1 when the searched range is not empty.

@@ -481,6 +481,11 @@ TEST(Text936, FourByteCharactersStepAsOne) {
         {kHan + "|" + kSmile, "|", 5, 5},
         {"a" + kSmile + "\\", "\\", 6, 6},
         {kSmile, "\x39", -1, -1},
+        // The first half of a four-byte character is no occurrence of the
+        // double-byte text of the same bytes.
+        {kSmile, kSmile.substr(0, 2), -1, -1},
+        {"a" + kSmile + kSmile.substr(0, 2), kSmile.substr(0, 2), 6, 6},
+        {"a" + kSmile, "a" + kSmile.substr(0, 2), -1, -1},
     };
     for (size_t i = 0; i < std::size(finds); ++i) {
         const FindCase& c = finds[i];
@@ -492,6 +497,10 @@ TEST(Text936, FourByteCharactersStepAsOne) {
 
     EXPECT_EQ(replaceAll("\x81\x30" + kInner + "0", "0", "x"), "\x81\x30" + kInner + "x");
     EXPECT_EQ(replaceAll(kSmile + "a" + kSmile, kSmile, kHan), kHan + "a" + kHan);
+    // Replacing the first half would split the character: the whole one stays and
+    // the text after it is replaced as the search finds it.
+    EXPECT_EQ(replaceAll(kSmile + kSmile.substr(0, 2) + "b", kSmile.substr(0, 2), "x"),
+              kSmile + "xb");
     EXPECT_EQ(splitPatterns(kSmile + "|" + kHan), (TextList{kSmile, kHan}));
     EXPECT_EQ(lastCharOffset("ab" + kSmile), 2u);
     EXPECT_TRUE(endsWithChar(kSmile + "\\", '\\'));
