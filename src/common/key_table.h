@@ -8,6 +8,7 @@
 // three arrays.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,17 @@ class KeyTable {
         size_t capacity = 16;
         while (capacity * 3 < keys * 4 + 4) capacity *= 2;
         if (capacity > slots_.size()) rehash(capacity);
+    }
+
+    // Takes every key out and keeps the room: a table filled again with as
+    // many keys maps no new memory (under Wine a large block freed goes back
+    // to the system, and each of its pages faults in again when it returns).
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), 0);
+        entries_.clear();
+        bytes_.clear();
+        count_ = 0;
+        removed_ = 0;
     }
 
     size_t size() const { return count_; }

@@ -39,11 +39,11 @@ bool isDeviceName(const std::u16string& name) {
     size_t end = name.find(u'.');
     if (end == std::u16string::npos) end = name.size();
     while (end > 0 && name[end - 1] == u' ') --end;
-    std::u16string base;
-    for (size_t k = 0; k < end; ++k) base.push_back(asciiUpperUnit(name[k]));
-    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
-    if (base.size() != 4) return false;
-    const std::u16string head = base.substr(0, 3);
+    if (end != 3 && end != 4) return false;  // every name but a few stops here
+    char16_t base[4];
+    for (size_t k = 0; k < end; ++k) base[k] = asciiUpperUnit(name[k]);
+    const std::u16string_view head(base, 3);
+    if (end == 3) return head == u"CON" || head == u"PRN" || head == u"AUX" || head == u"NUL";
     if (head != u"COM" && head != u"LPT") return false;
     const char16_t d = base[3];
     return (d >= u'1' && d <= u'9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
@@ -192,7 +192,7 @@ struct RowTexts {
 // name).
 template <class RowOf, class PathsOf>
 RenameCheck checkRows(size_t count, RowOf rowOf, PathsOf pathsOf, const NameProbe& probe,
-                      std::string_view runId, RenameCheckDepth depth) {
+                      std::string_view runId, RenameCheckDepth depth, PlanScratch* scratch) {
     const bool withPlan = depth == RenameCheckDepth::kMarksAndPlan;
     RenameCheck check;
     check.marks.resize(count);
@@ -253,7 +253,7 @@ RenameCheck checkRows(size_t count, RowOf rowOf, PathsOf pathsOf, const NameProb
             [&](size_t request, std::string& from, std::string& to) {
                 pathsOf(check.rowOfRequest[request], from, to);
             },
-            probe);
+            probe, scratch);
     }
     for (const auto& [request, failure] : check.plan.refused)
         check.marks[check.rowOfRequest[request]].failure = failure;
@@ -275,11 +275,11 @@ RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe&
             from.assign(rows[k].folder).append(rows[k].oldName);
             to.assign(rows[k].folder).append(rows[k].newName);
         },
-        probe, runId, depth);
+        probe, runId, depth, nullptr);
 }
 
 RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std::string_view runId,
-                            RenameCheckDepth depth) {
+                            RenameCheckDepth depth, PlanScratch* scratch) {
     std::string oldName, newName;
     return checkRows(
         static_cast<size_t>(table.rowCount()),
@@ -300,7 +300,7 @@ RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std:
                 .append(table.cellText(row, kNewNameColumn))
                 .append(table.cellText(row, kExtensionColumn));
         },
-        probe, runId, depth);
+        probe, runId, depth, scratch);
 }
 
 }  // namespace qv

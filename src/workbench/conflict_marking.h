@@ -85,8 +85,10 @@ enum class RenameCheckDepth { kMarks, kMarksAndPlan };
 RenameCheck checkRenameRows(const std::vector<RenameRow>& rows, const NameProbe& probe,
                             std::string_view runId,
                             RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
-// The same over the table's rows as renameRowOf gives them, read in place.
+// The same over the table's rows as renameRowOf gives them, read in place;
+// with kMarks the planner works in `scratch` where one is given.
 RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std::string_view runId,
-                            RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan);
+                            RenameCheckDepth depth = RenameCheckDepth::kMarksAndPlan,
+                            PlanScratch* scratch = nullptr);
 
 }  // namespace qv

@@ -241,6 +241,10 @@ class KeyList {
         ends_.push_back(bytes_.size());
     }
     void addEmpty() { ends_.push_back(bytes_.size()); }
+    void clear() {  // keeps the room
+        bytes_.clear();
+        ends_.clear();
+    }
     void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
     std::string_view operator[](size_t k) const {
         const size_t start = k == 0 ? 0 : ends_[k - 1];
@@ -337,12 +341,9 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-namespace {
-
-constexpr size_t kNone = static_cast<size_t>(-1);
-
 // What the batch's requests decide before anything is ordered: which are
-// refused and why, and which move waits for which to free its new name.
+// refused and why, and which move waits for which to free its new name; with
+// the tables that decided it.
 struct Decisions {
     size_t unchanged = 0;
     std::vector<MoveFailure> failure;
@@ -351,7 +352,19 @@ struct Decisions {
     KeyList fromKeys, toKeys;
     std::vector<std::optional<MovedFileId>> files;
     std::vector<size_t> waitsFor, waitedBy;
+    KeyTable<size_t> bySource, byTarget;  // the request that claimed a file, a name
 };
+
+PlanScratch::PlanScratch() : decisions_(std::make_unique<Decisions>()) {}
+PlanScratch::~PlanScratch() = default;
+
+struct PlanScratchAccess {
+    static Decisions& of(PlanScratch& scratch) { return *scratch.decisions_; }
+};
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 // The requests of a batch as decide() reads them: request k's two paths and
 // the file expected at its source (nothing: any file).
@@ -361,16 +374,22 @@ struct RequestPaths {
     const std::optional<MovedFileId>* file = nullptr;
 };
 
+// Fills `d` (whatever it held before: its room is used again).
 template <class PathsOf>  // RequestPaths(size_t k), valid until the next call
-Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
-    Decisions d;
+void decide(size_t n, PathsOf pathsOf, const NameProbe& probe, Decisions& d) {
+    d.unchanged = 0;
     d.failure.assign(n, MoveFailure::kNone);
     d.live.assign(n, false);
     d.toTaken.assign(n, false);
-    d.files.resize(n);
+    d.files.assign(n, std::nullopt);
+    d.fromKeys.clear();
+    d.toKeys.clear();
     d.fromKeys.reserve(n, 0);
     d.toKeys.reserve(n, 0);
-    KeyTable<size_t> bySource, byTarget;
+    KeyTable<size_t>& bySource = d.bySource;
+    KeyTable<size_t>& byTarget = d.byTarget;
+    bySource.clear();
+    byTarget.clear();
     bySource.reserve(n);
     byTarget.reserve(n);
 
@@ -464,16 +483,15 @@ Decisions decide(size_t n, PathsOf pathsOf, const NameProbe& probe) {
             refusedNow.push_back(i);
         }
     }
-    return d;
 }
 
-Decisions decide(const std::vector<MoveRequest>& requests, const NameProbe& probe) {
-    return decide(
+void decide(const std::vector<MoveRequest>& requests, const NameProbe& probe, Decisions& d) {
+    decide(
         requests.size(),
         [&](size_t k) {
             return RequestPaths{&requests[k].from, &requests[k].to, &requests[k].file};
         },
-        probe);
+        probe, d);
 }
 
 void noteRefusals(const Decisions& d, MovePlan& plan) {
@@ -487,22 +505,28 @@ void noteRefusals(const Decisions& d, MovePlan& plan) {
 
 MovePlan refusedMoves(const std::vector<MoveRequest>& requests, const NameProbe& probe) {
     MovePlan plan;
-    noteRefusals(decide(requests, probe), plan);
+    Decisions d;
+    decide(requests, probe, d);
+    noteRefusals(d, plan);
     return plan;
 }
 
-MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe) {
+MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe,
+                      PlanScratch* scratch) {
     std::string from, to;
     const std::optional<MovedFileId> anyFile;
+    std::unique_ptr<Decisions> own;
+    if (!scratch) own = std::make_unique<Decisions>();
+    Decisions& d = scratch ? PlanScratchAccess::of(*scratch) : *own;
+    decide(
+        count,
+        [&](size_t k) {
+            pathsOf(k, from, to);
+            return RequestPaths{&from, &to, &anyFile};
+        },
+        probe, d);
     MovePlan plan;
-    noteRefusals(decide(
-                     count,
-                     [&](size_t k) {
-                         pathsOf(k, from, to);
-                         return RequestPaths{&from, &to, &anyFile};
-                     },
-                     probe),
-                 plan);
+    noteRefusals(d, plan);
     return plan;
 }
 
@@ -510,7 +534,8 @@ MovePlan planMoves(const std::vector<MoveRequest>& requests, const NameProbe& pr
                    TemporaryNames temporaries, std::string_view runId) {
     MovePlan plan;
     const size_t n = requests.size();
-    Decisions d = decide(requests, probe);
+    Decisions d;
+    decide(requests, probe, d);
     noteRefusals(d, plan);
     const std::vector<bool>& live = d.live;
     const std::vector<size_t>& waitsFor = d.waitsFor;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -151,7 +152,25 @@ MovePlan refusedMoves(const std::vector<MoveRequest>& requests, const NameProbe&
 // `to` when asked (any file may be at the source): a batch of 100,000 rows
 // need not be held as 200,000 paths to be judged.
 using RequestPathsOf = std::function<void(size_t k, std::string& from, std::string& to)>;
-MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe);
+
+// The planner's working room (its tables of keys and its per-request facts),
+// kept by a caller that judges batches of one size again and again, as the
+// marking of the workbench's table does after each change: the room is
+// cleared and filled again instead of being allocated anew.
+class PlanScratch {
+  public:
+    PlanScratch();
+    ~PlanScratch();
+    PlanScratch(const PlanScratch&) = delete;
+    PlanScratch& operator=(const PlanScratch&) = delete;
+
+  private:
+    friend struct PlanScratchAccess;
+    std::unique_ptr<struct Decisions> decisions_;
+};
+
+MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NameProbe& probe,
+                      PlanScratch* scratch = nullptr);
 
 // The number of folder separators in a path ("\" outside double-byte characters).
 size_t pathDepth(std::string_view path);

@@ -607,7 +607,8 @@ void WorkbenchWindow::markRows() {
     } else {
         if (!markProbe_ && backgroundListing_.valid()) markProbe_ = backgroundListing_.get();
         if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
-        RenameCheck check = checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks);
+        RenameCheck check =
+            checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks, &markScratch_);
         showMarks(std::move(check.marks), check.markedCount);
     }
     QueryPerformanceCounter(&end);

@@ -324,6 +324,7 @@ private:
     bool markPosted_ = false;  // a marking of the rows is queued
     bool marksStale_ = false;  // path cells changed after the last marking
     std::unique_ptr<FolderListingProbe> markProbe_;
+    PlanScratch markScratch_;  // the marking's planner room, used again at each change
     std::future<std::unique_ptr<FolderListingProbe>> backgroundListing_;
     std::shared_ptr<std::atomic<bool>> stopListing_;  // asks the background listing to end
     double lastMarkingSeconds_ = 0;

@@ -1,6 +1,6 @@
 // The key table against std::unordered_map: the same answers over a long run
-// of adds, look-ups and removals (growth, removed slots taken again, keys that
-// differ only at the end or by an embedded zero byte).
+// of adds, look-ups, removals and clearings (growth, removed slots taken again,
+// keys that differ only at the end or by an embedded zero byte).
 #include "common/key_table.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,10 @@ TEST(KeyTable, AnswersAsAnUnorderedMapDoes) {
     for (int step = 0; step < 200000; ++step) {
         const std::string& key = keys[random() % keys.size()];
         const int value = static_cast<int>(random() % 1000);
+        if (step % 50000 == 49999) {  // emptied, its room kept
+            table.clear();
+            expected.clear();
+        }
         switch (random() % 4) {
             case 0:
             case 1: {

@@ -153,9 +153,23 @@ TEST(ConflictMarking, TheMarkingIsWhatTheRunDoes) {
         table.appendRow(rowOfEntry(kFolder + r.oldName, false, r.oldName, ""));
         table.setCellText(table.rowCount() - 1, kNewNameColumn, r.newName);
     }
+    // Also through a planner room that judged a larger batch before, one that
+    // claimed every file and new name of these rows: the room keeps nothing.
+    PlanScratch scratch;
+    FileTable other;
+    for (int round = 0; round < 3; ++round) {
+        for (const RowCase& r : rows) {
+            const std::string name = round == 0 ? r.oldName : std::to_string(round) + r.oldName;
+            other.appendRow(rowOfEntry(kFolder + name, false, name, ""));
+            other.setCellText(other.rowCount() - 1, kNewNameColumn, r.newName);
+        }
+    }
+    checkRenameRows(other, disk, "A1", RenameCheckDepth::kMarks, &scratch);
     for (const RenameCheck& marking :
          {checkRenameRows(input, disk, "A1", RenameCheckDepth::kMarks),
-          checkRenameRows(table, disk, "A1", RenameCheckDepth::kMarks)}) {
+          checkRenameRows(table, disk, "A1", RenameCheckDepth::kMarks),
+          checkRenameRows(table, disk, "A1", RenameCheckDepth::kMarks, &scratch),
+          checkRenameRows(table, disk, "A1", RenameCheckDepth::kMarks, &scratch)}) {
         ASSERT_EQ(marking.marks.size(), std::size(rows));
         for (size_t k = 0; k < std::size(rows); ++k)
             EXPECT_EQ(markReasonText(marking.marks[k]), rows[k].reason) << rows[k].oldName;
