@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"
 source "$here/scripts/xvfb.sh"
-bash "$here/scripts/build.sh" all >/dev/null
+bash "$here/scripts/build.sh" bench >/dev/null
 tree="${1:-$QV_ROOT/build/bench-tree}"
 mkdir -p "$(dirname "$tree")"
 [ -n "${DISPLAY:-}" ] || { start_xvfb; trap stop_xvfb EXIT; }

@@ -83,6 +83,7 @@ endif()
 
 # A look at the skin: the main window with the skin attached as start-up does,
 # and on request an input box and a message box over it (tools/skin_preview_win.cpp).
-add_executable(qv_skin_preview WIN32 ${CMAKE_SOURCE_DIR}/tools/skin_preview_win.cpp)
+# Built on request: cmake --build build/win32 --target qv_skin_preview.
+add_executable(qv_skin_preview WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/skin_preview_win.cpp)
 target_link_libraries(qv_skin_preview PRIVATE qvwin)
 target_link_options(qv_skin_preview PRIVATE -mwindows)

@@ -5,11 +5,12 @@
 #            env.sh) also the 64-bit build in build/win64, which is what runs here
 #   core     the portable core and its native tests (build/native); no Windows build
 #   fuzz     the fuzz targets of the portable core (build/fuzz, clang); no Windows build
-#   windows  the program, and the Windows test programs and benchmarks of the
-#            build that runs here
+#   windows  the program, and the Windows test programs of the build that runs
+#            here
+#   bench    the program and the benchmarks (bench/) of the build that runs here
 #   all      windows, core and fuzz; where the 64-bit build is the one that runs
 #            here, also the 32-bit test programs in build/win32 (compiled, though
-#            they cannot run here; the benchmarks only in the build that runs)
+#            they cannot run here); no benchmarks
 # A build folder is configured on first use (with Ninja where it is installed);
 # when CMake's configure step fails its whole output is shown. Compilers run
 # through ccache where it is installed (CMakeLists.txt).
@@ -62,6 +63,7 @@ case "$what" in
   core) build_core ;;
   fuzz) build_fuzz ;;
   windows) build_windows ;;
+  bench) build_windows quorvane benches ;;
   all)
     build_windows
     if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs" --target wintests; fi
@@ -69,7 +71,7 @@ case "$what" in
     build_fuzz
     ;;
   *)
-    echo "usage: build.sh [program|core|fuzz|windows|all]" >&2
+    echo "usage: build.sh [program|core|fuzz|windows|bench|all]" >&2
     exit 2
     ;;
 esac
