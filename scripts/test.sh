@@ -73,7 +73,17 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
   # now, detached from CTest's output pipes (which they would otherwise hold open).
   wineserver -p >/dev/null 2>&1
   "$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
-  trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+  # And one Wine program kept waiting for the whole run, also detached: Wine's
+  # desktop process (explorer.exe) quits when the last Wine program ends, and
+  # the next test program would start it again as its child, which holds that
+  # test's output pipe, and so its CTest slot, until the last Wine program of
+  # the whole run ends (a test program of five seconds took a hundred).
+  keeper_input=$(mktemp -u "${TMPDIR:-/tmp}/qv-wine-keeper.XXXXXX")
+  mkfifo "$keeper_input"
+  "$QV_WINE" cmd <"$keeper_input" >/dev/null 2>&1 &
+  exec 9>"$keeper_input"  # returns once the program has the other end
+  rm -f "$keeper_input"
+  trap 'exec 9>&-; wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
 fi
 
 # CTest's output passes through unchanged, line by line, with one line put in
