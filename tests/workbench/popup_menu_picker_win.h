@@ -91,8 +91,38 @@ private:
             PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
             return;
         }
-        for (int i = 0; i < downs_; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        const int target = hmenu ? positionOfSelectable(hmenu, downs_) : -1;
+        if (target < 0) {
+            for (int i = 0; i < downs_; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        } else {
+            // Down one key at a time, each once the menu shows the last one
+            // taken, until the item is lit: keys posted all at once to a menu
+            // still being set up (a loaded machine) could be lost, and Enter
+            // then chose another item.
+            const DWORD keysStart = GetTickCount();
+            while (litItem(hmenu) != target && GetTickCount() - keysStart < 5000) {
+                const int before = litItem(hmenu);
+                PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+                const DWORD sent = GetTickCount();
+                while (litItem(hmenu) == before && GetTickCount() - sent < 1000) Sleep(5);
+            }
+        }
         PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    }
+
+    // The position of the n-th item a key down reaches (separators are passed by).
+    static int positionOfSelectable(HMENU hmenu, int n) {
+        for (int i = 0; i < GetMenuItemCount(hmenu); ++i) {
+            if (GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
+            if (--n == 0) return i;
+        }
+        return -1;
+    }
+    // The position of the item lit now, -1 when none is.
+    static int litItem(HMENU hmenu) {
+        for (int i = 0; i < GetMenuItemCount(hmenu); ++i)
+            if (GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;
+        return -1;
     }
 
     int downs_;
