@@ -33,7 +33,7 @@ struct Cryptdll {
     bool usable() const { return init && update && final; }
 };
 
-std::string pattern(std::size_t n) {
+std::string bytePattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + (i >> 9)) & 0xff);
     return s;
@@ -54,7 +54,7 @@ TEST(Md5AndCryptdll, SameDigests) {
     Cryptdll c;
     if (!c.usable()) GTEST_SKIP() << "no cryptdll MD5 here";
     for (std::size_t n : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 1000u, 5242881u}) {
-        const std::string data = pattern(n);
+        const std::string data = bytePattern(n);
         for (std::size_t split : {std::size_t{0}, n / 3, n}) {
             EXPECT_EQ(platformDigest(c, data, split), qv::DigestObject::digestOf(data))
                 << n << " split " << split;
@@ -67,7 +67,7 @@ TEST(Md5AndCryptdll, SameDigests) {
 TEST(Md5AndCryptdll, ContextBlockPassesBothWays) {
     Cryptdll c;
     if (!c.usable()) GTEST_SKIP() << "no cryptdll MD5 here";
-    const std::string data = pattern(300);
+    const std::string data = bytePattern(300);
     const std::string expected = qv::DigestObject::digestOf(data);
     for (std::size_t split : {0u, 1u, 63u, 64u, 77u, 300u}) {
         SCOPED_TRACE("split " + std::to_string(split));
