@@ -53,13 +53,32 @@ public:
     TopWindow(const TopWindow&) = delete;
     TopWindow& operator=(const TopWindow&) = delete;
     HWND hwnd() const { return hwnd_; }
-    // Brings the window in front of every other window.
+    // Brings the window in front of every other window of the process. Again
+    // until it is there (at most two seconds): under Wine the activation that
+    // comes with it is settled with the X server afterwards, and a focus event
+    // still on its way for the window active before could put that one back
+    // in front.
     void raise() const {
-        SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        qv::pumpMessages();
+        const DWORD start = GetTickCount();
+        do {
+            SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            qv::pumpMessages();
+            if (frontmost() == hwnd_) return;
+            Sleep(20);
+        } while (GetTickCount() - start < 2000);
     }
 
 private:
+    // The first visible top-level window of this process in z-order.
+    static HWND frontmost() {
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+        }
+        return nullptr;
+    }
+
     HWND hwnd_ = nullptr;
 };
 
