@@ -109,7 +109,6 @@ class HashingRun : public std::enable_shared_from_this<HashingRun> {
     void publish(std::size_t row, DigestOutcome outcome);
     void planCompare();
     void settleCompare();
-    void decide(std::size_t row, DigestOutcome outcome);
 
     WorkerPool& pool_;
     const std::vector<std::string> paths_;

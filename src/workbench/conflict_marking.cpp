@@ -170,8 +170,8 @@ std::string joined(std::string_view a, std::string_view b) {
 RenameRow renameRowOf(const FileTable& table, int row) {
     RenameRow r;
     r.folder = table.cellText(row, kPathColumn);
-    r.oldName = joined(table.cellText(row, kNameColumn), table.loadedExtension(row));
-    r.newName = joined(table.cellText(row, kNewNameColumn), table.cellText(row, kExtensionColumn));
+    table.appendLoadedName(row, r.oldName);
+    table.appendNewName(row, r.newName);
     return r;
 }
 
@@ -285,20 +285,17 @@ RenameCheck checkRenameRows(const FileTable& table, const NameProbe& probe, std:
         static_cast<size_t>(table.rowCount()),
         [&](size_t k, RowTexts& texts) {
             const int row = static_cast<int>(k);
-            oldName.assign(table.cellText(row, kNameColumn)).append(table.loadedExtension(row));
-            newName.assign(table.cellText(row, kNewNameColumn))
-                .append(table.cellText(row, kExtensionColumn));
+            oldName.clear();
+            newName.clear();
+            table.appendLoadedName(row, oldName);
+            table.appendNewName(row, newName);
             texts = RowTexts{table.cellText(row, kPathColumn), oldName, newName};
         },
         [&](size_t k, std::string& from, std::string& to) {
             const int row = static_cast<int>(k);
             const std::string& folder = table.cellText(row, kPathColumn);
-            from.assign(folder)
-                .append(table.cellText(row, kNameColumn))
-                .append(table.loadedExtension(row));
-            to.assign(folder)
-                .append(table.cellText(row, kNewNameColumn))
-                .append(table.cellText(row, kExtensionColumn));
+            table.appendLoadedName(row, from.assign(folder));
+            table.appendNewName(row, to.assign(folder));
         },
         probe, runId, depth, scratch);
 }

@@ -22,39 +22,12 @@ std::string pathTitleWith(std::string_view count) {
 // The entry as a C string sees it: up to its first NUL byte.
 std::string_view cString(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// Offset of the last component: after the last "\", "/" or ":" followed by a
-// character that is none of "\" and "/", stepping over double-byte characters.
-size_t lastComponentOffset(std::string_view s) {
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
-        const char c = s[i];
-        if ((c == '\\' || c == '/' || c == ':') && i + 1 < s.size() && s[i + 1] != '\\' &&
-            s[i + 1] != '/') {
-            start = i + 1;
-        }
-    }
-    return start;
-}
-
-// Offset of the extension (s.size() when there is none): the last "." after
-// which no "\" or space follows.
-size_t extensionOffset(std::string_view s) {
-    size_t dot = s.size();
-    for (size_t i = 0; i < s.size(); i += charLengthAt(s, i)) {
-        if (s[i] == '\\' || s[i] == ' ') {
-            dot = s.size();
-        } else if (s[i] == '.') {
-            dot = i;
-        }
-    }
-    return dot;
-}
-
-// Where the cells of an entry without a NUL byte lie, found in one pass over
-// it by characters: the path cell is the first pathLength bytes, the name cell
-// runs from nameStart to nameEnd, the extension cell from extensionStart to
-// the end. The same cells as entryNameOf, entryExtensionOf and pathCellOf give
-// (a loop over 100,000 entries read each of them several times over).
+// Where the cells of an entry (as a C string sees it) lie, found in one pass
+// over it by characters: the path cell is the first pathLength bytes, the
+// name cell runs from nameStart to nameEnd, the extension cell from
+// extensionStart to the end. The last component begins after the last "\",
+// "/" or ":" followed by a character that is none of "\" and "/"; the
+// extension at the last "." after which no "\" or space follows.
 struct EntryParts {
     size_t pathLength;
     size_t nameStart;
@@ -98,14 +71,13 @@ EntryParts entryPartsOf(std::string_view s) {
 
 std::string entryNameOf(std::string_view entry) {
     const std::string_view text = cString(entry);
-    const std::string_view last = text.substr(lastComponentOffset(text));
-    if (endsWithChar(last, '\\')) return std::string();
-    return std::string(last.substr(0, extensionOffset(last)));
+    const EntryParts parts = entryPartsOf(text);
+    return std::string(text.substr(parts.nameStart, parts.nameEnd - parts.nameStart));
 }
 
 std::string entryExtensionOf(std::string_view entry) {
     const std::string_view text = cString(entry);
-    return std::string(text.substr(extensionOffset(text)));
+    return std::string(text.substr(entryPartsOf(text).extensionStart));
 }
 
 const std::string& FileTable::cellText(int row, int column) const {
@@ -124,9 +96,30 @@ const std::string& FileTable::loadedExtension(int row) const {
 }
 
 std::string FileTable::sourceFile(int row) const {
-    if (!inside(row)) return std::string();
+    std::string file = cellText(row, kPathColumn);
+    appendLoadedName(row, file);
+    return file;
+}
+
+namespace {
+
+void appendBoth(std::string& out, const std::string& a, const std::string& b) {
+    out.reserve(out.size() + a.size() + b.size());
+    out.append(a).append(b);
+}
+
+}  // namespace
+
+void FileTable::appendLoadedName(int row, std::string& out) const {
+    if (!inside(row)) return;
     const FileRow& r = rows_[static_cast<size_t>(row)];
-    return r.cells[kPathColumn] + r.cells[kNameColumn] + r.loadedExtension;
+    appendBoth(out, r.cells[kNameColumn], r.loadedExtension);
+}
+
+void FileTable::appendNewName(int row, std::string& out) const {
+    if (!inside(row)) return;
+    const FileRow& r = rows_[static_cast<size_t>(row)];
+    appendBoth(out, r.cells[kNewNameColumn], r.cells[kExtensionColumn]);
 }
 
 void FileTable::setSelectedRow(int row) { selected_ = inside(row) ? row : -1; }
@@ -203,20 +196,13 @@ void loadTableOfFiles(FileTable& table, TextList entries) {
     table.deleteAllRows();
     table.reserve(entries.size());
     for (std::string& entry : entries) {
-        std::string name, extension;
-        size_t pathLength;
-        if (entry.find('\0') == std::string::npos) {
-            const EntryParts parts = entryPartsOf(entry);
-            name.assign(entry, parts.nameStart, parts.nameEnd - parts.nameStart);
-            extension.assign(entry, parts.extensionStart, std::string::npos);
-            pathLength = parts.pathLength;
-        } else {
-            name = entryNameOf(entry);
-            extension = entryExtensionOf(entry);
-            const int64_t lastBackslash = findLastText(entry, "\\");
-            pathLength = lastBackslash < 0 ? 0 : static_cast<size_t>(lastBackslash);
-        }
-        entry.resize(pathLength);
+        const std::string_view text = cString(entry);
+        const EntryParts parts = entryPartsOf(text);
+        std::string name(text.substr(parts.nameStart, parts.nameEnd - parts.nameStart));
+        std::string extension(text.substr(parts.extensionStart));
+        // The path cell reads the whole entry (pathCellOf), past a NUL byte too.
+        entry.resize(text.size() == entry.size() ? parts.pathLength
+                                                 : pathCellOf(entry, false).size());
         FileRow row;
         row.cells[kPathColumn] = std::move(entry);
         row.cells[kNewNameColumn] = name;

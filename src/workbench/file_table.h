@@ -52,6 +52,11 @@ public:
     // The file the row was loaded from: path cell + name cell + loaded
     // extension. Empty outside the table.
     std::string sourceFile(int row) const;
+    // The row's full name as loaded (name cell + loaded extension), and the
+    // full name it is to get (new-name cell + extension cell), appended to
+    // `out`; nothing outside the table.
+    void appendLoadedName(int row, std::string& out) const;
+    void appendNewName(int row, std::string& out) const;
 
     // The selected row, or -1 when none is.
     int selectedRow() const { return selected_; }

@@ -232,10 +232,8 @@ class Relocations {
 // allocation for the batch instead of one for each key).
 class KeyList {
   public:
-    void reserve(size_t count, size_t bytes) {
-        ends_.reserve(count);
-        bytes_.reserve(bytes);
-    }
+    void reserve(size_t count) { ends_.reserve(count); }
+    void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
     void add(std::string_view path) {
         appendPathKey(bytes_, path);
         ends_.push_back(bytes_.size());
@@ -245,7 +243,6 @@ class KeyList {
         bytes_.clear();
         ends_.clear();
     }
-    void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
     std::string_view operator[](size_t k) const {
         const size_t start = k == 0 ? 0 : ends_[k - 1];
         return std::string_view(bytes_.data() + start, ends_[k] - start);
@@ -358,10 +355,6 @@ struct Decisions {
 PlanScratch::PlanScratch() : decisions_(std::make_unique<Decisions>()) {}
 PlanScratch::~PlanScratch() = default;
 
-struct PlanScratchAccess {
-    static Decisions& of(PlanScratch& scratch) { return *scratch.decisions_; }
-};
-
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -384,8 +377,8 @@ void decide(size_t n, PathsOf pathsOf, const NameProbe& probe, Decisions& d) {
     d.files.assign(n, std::nullopt);
     d.fromKeys.clear();
     d.toKeys.clear();
-    d.fromKeys.reserve(n, 0);
-    d.toKeys.reserve(n, 0);
+    d.fromKeys.reserve(n);
+    d.toKeys.reserve(n);
     KeyTable<size_t>& bySource = d.bySource;
     KeyTable<size_t>& byTarget = d.byTarget;
     bySource.clear();
@@ -515,9 +508,8 @@ MovePlan refusedMoves(size_t count, const RequestPathsOf& pathsOf, const NamePro
                       PlanScratch* scratch) {
     std::string from, to;
     const std::optional<MovedFileId> anyFile;
-    std::unique_ptr<Decisions> own;
-    if (!scratch) own = std::make_unique<Decisions>();
-    Decisions& d = scratch ? PlanScratchAccess::of(*scratch) : *own;
+    std::optional<PlanScratch> own;
+    Decisions& d = (scratch ? *scratch : own.emplace()).decisions();
     decide(
         count,
         [&](size_t k) {

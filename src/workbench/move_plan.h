@@ -163,9 +163,9 @@ class PlanScratch {
     ~PlanScratch();
     PlanScratch(const PlanScratch&) = delete;
     PlanScratch& operator=(const PlanScratch&) = delete;
+    struct Decisions& decisions() { return *decisions_; }  // the planner's own
 
   private:
-    friend struct PlanScratchAccess;
     std::unique_ptr<struct Decisions> decisions_;
 };
 

@@ -621,9 +621,10 @@ void WorkbenchWindow::markRows() {
 bool WorkbenchWindow::anyNameChanged() const {
     std::string oldName, newName;
     for (int row = 0; row < table_.rowCount(); ++row) {
-        oldName.assign(table_.cellText(row, kNameColumn)).append(table_.loadedExtension(row));
-        newName.assign(table_.cellText(row, kNewNameColumn))
-            .append(table_.cellText(row, kExtensionColumn));
+        oldName.clear();
+        newName.clear();
+        table_.appendLoadedName(row, oldName);
+        table_.appendNewName(row, newName);
         if (oldName != newName) return true;
     }
     return false;
@@ -735,8 +736,7 @@ void WorkbenchWindow::resolvePathCell(int row) {
     if (pathTests_[i] == PathTest::kDone) return;
     std::string entry;
     if (pathTests_[i] == PathTest::kPending) {
-        entry = table_.cellText(row, kPathColumn) + table_.cellText(row, kNameColumn) +
-                table_.loadedExtension(row);
+        entry = table_.sourceFile(row);
     } else {
         entry = std::move(explicitEntries_[i]);
         explicitEntries_[i] = std::string();

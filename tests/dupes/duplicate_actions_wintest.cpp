@@ -23,6 +23,7 @@
 #include "dupes/move_aside.h"
 #include "main/paths_win.h"
 #include "support/dialog_answer_win.h"
+#include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
 #include "workbench/data_folder_win.h"
@@ -204,25 +205,6 @@ TEST_F(DuplicateActionsTest, TheMenuOffersItsEntriesInOrder) {
     EXPECT_FALSE(menuEnabled(F::kMenu撤销上次操作));
 }
 
-// The popup menu of this process, when it shows: Down chooses its first
-// enabled entry, Enter takes it; on a helper thread, as a user's keys.
-DWORD WINAPI chooseFirstMenuEntry(void*) {
-    for (int i = 0; i < 500; ++i) {
-        HWND menu = FindWindowW(L"#32768", nullptr);
-        DWORD process = 0;
-        if (menu) GetWindowThreadProcessId(menu, &process);
-        if (menu && process == GetCurrentProcessId() && IsWindowVisible(menu)) {
-            Sleep(50);
-            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-            Sleep(50);
-            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-            return 1;
-        }
-        Sleep(10);
-    }
-    return 0;
-}
-
 // The right button on the duplicates table opens the menu there; its first
 // entry is the newest-copy rule.
 TEST_F(DuplicateActionsTest, TheRightButtonOpensTheMenuOnTheDuplicatesTable) {
@@ -233,16 +215,12 @@ TEST_F(DuplicateActionsTest, TheRightButtonOpensTheMenuOnTheDuplicatesTable) {
     ASSERT_TRUE(setLastWrite(dir / "new.txt", kT2));
     ASSERT_NE(openOn({dir / "new.txt", dir / "old.txt"}), nullptr);
     ASSERT_TRUE(runToEnd());
-    HANDLE helper = CreateThread(nullptr, 0, &chooseFirstMenuEntry, nullptr, 0, nullptr);
+    qvtest::PopupMenuPicker picker(1);  // the first entry, as a user's keys choose it
     RECT r;
     GetWindowRect(fc(F::kId超级列表框2), &r);
     SendMessageW(filter_->hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(fc(F::kId超级列表框2)),
                  MAKELPARAM(r.left + 20, r.top + 20));
-    WaitForSingleObject(helper, 10000);
-    DWORD found = 0;
-    GetExitCodeThread(helper, &found);
-    CloseHandle(helper);
-    EXPECT_EQ(found, 1u);
+    EXPECT_TRUE(picker.finish());
     qv::pumpMessages();
     EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "old.txt"}));
 }

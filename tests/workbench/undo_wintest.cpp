@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "data_folder_win.h"
-#include "popup_menu_picker_win.h"
 #include "main/msgbox_win.h"
 #include "main/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
+#include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
 #include "workbench/journal.h"
