@@ -11,16 +11,11 @@
 #include <limits>
 #include <string>
 
+#include "gbk_characters.h"
+
 namespace qv {
 namespace {
 
-// Double-byte characters.
-const std::string kZhong = "\xD6\xD0";  // 中
-const std::string kWen = "\xCE\xC4";    // 文
-const std::string kZhang = "\xD5\xC5";  // 张
-const std::string kTrail5C = "\x81\x5C";  // a character whose trail byte is "\"
-const std::string kTrail7C = "\x81\x7C";  // a character whose trail byte is "|"
-const std::string kTrail5B = "\x81\x5B";  // a character whose trail byte is "["
 // "a", then the character D6 D6, then a lone D6 D0 pair that begins at the
 // trail byte of that character: 中 occurs only at a trail byte.
 const std::string kZhongAtTrail = "a\xD6\xD6\xD0";

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "distribute/distribution.h"
+#include "gbk_characters.h"
 
 namespace qv {
 namespace {
 
-const std::string kZhang = "\xD5\xC5";                           // 张 zhang
 const std::string kSan = "\xC8\xFD";                             // 三 san
 const std::string kSanGuo = "\xA1\xB6\xC8\xFD\xB9\xFA\xA1\xB7";  // 《三国》
 const std::string kCircledOne = "\xA2\xD9";                      // ①

@@ -19,7 +19,7 @@ using qv::TextList;
 
 namespace {
 
-constexpr std::uint32_t kRun = 3;
+constexpr std::uint32_t kPlanRun = 3;
 
 // Rows p1, p2, ... with the given digest letters; file index = row + 1,
 // except where `sameFileAs` names an earlier row (a second path to that file).
@@ -27,7 +27,7 @@ ListedTable listedWith(const std::string& letters, std::vector<int> sameFileAs =
     ListedTable t;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         ListedRow row{"D:\\p" + std::to_string(i + 1), qv::kStatusDigested,
-                      std::string(32, letters[i]), kRun};
+                      std::string(32, letters[i]), kPlanRun};
         const int alias = i < sameFileAs.size() ? sameFileAs[i] : -1;
         row.stamp.id = {true, 7, static_cast<std::uint64_t>(alias >= 0 ? alias + 1 : i + 1)};
         row.stamp.size = 10 + i;
@@ -46,10 +46,10 @@ TextList keptPaths(const qv::DeletionItem& item) {
 
 TEST(PlanDeletion, EachFileIsCheckedAgainstTheKeptCopiesOfItsGroup) {
     const ListedTable listed = listedWith("AABABCC");
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kPlanRun, nullptr);
     // A: p1 p2 p4; B: p3 p5; C: p6 p7. Keep one of each spares p4, p5, p7.
     qv::keepOnePerGroup(table);
-    const DeletionPlan plan = qv::planDeletion(listed, kRun, table);
+    const DeletionPlan plan = qv::planDeletion(listed, kPlanRun, table);
     ASSERT_EQ(plan.items.size(), 4u);
     EXPECT_EQ(plan.items[0].path, "D:\\p1");
     EXPECT_EQ(keptPaths(plan.items[0]), (TextList{"D:\\p4"}));
@@ -75,11 +75,11 @@ TEST(PlanDeletion, GroupsWithEveryCopyInTheTableAreCountedAndMarked) {
         {"a copy of each kept", {4, 1}, 0},
     };
     for (const Case& c : cases) {
-        DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+        DuplicateTable table = qv::groupDuplicates(listed, kPlanRun, nullptr);
         for (int row : c.takenOut) qv::keepSelected(table, row);
-        const DeletionPlan plan = qv::planDeletion(listed, kRun, table);
+        const DeletionPlan plan = qv::planDeletion(listed, kPlanRun, table);
         EXPECT_EQ(plan.groupsLosingEveryCopy, c.losing) << c.what;
-        EXPECT_EQ(plan.groupsLosingEveryCopy, qv::groupsLosingEveryCopy(listed, kRun, table))
+        EXPECT_EQ(plan.groupsLosingEveryCopy, qv::groupsLosingEveryCopy(listed, kPlanRun, table))
             << c.what;
         for (const auto& item : plan.items) EXPECT_EQ(item.wholeGroup, item.kept.empty()) << c.what;
     }
@@ -88,19 +88,19 @@ TEST(PlanDeletion, GroupsWithEveryCopyInTheTableAreCountedAndMarked) {
 TEST(PlanDeletion, ASecondPathToOneFileIsNeitherGroupedNorAKeptCopy) {
     // p3 is p1 reached by another path (a link to its folder, a hard link).
     const ListedTable listed = listedWith("AAA", {-1, -1, 0});
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kPlanRun, nullptr);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].path, "D:\\p1");
     EXPECT_EQ(table[1].path, "D:\\p2");
     qv::keepSelected(table, 0);  // p1 kept, p2 up for deletion
-    const DeletionPlan plan = qv::planDeletion(listed, kRun, table);
+    const DeletionPlan plan = qv::planDeletion(listed, kPlanRun, table);
     ASSERT_EQ(plan.items.size(), 1u);
     EXPECT_EQ(keptPaths(plan.items[0]), (TextList{"D:\\p1"}));
 }
 
 TEST(PlanDeletion, RowsThatNoLongerBelongToTheGroupingAreNeverWholeGroups) {
     ListedTable listed = listedWith("AA");
-    const DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    const DuplicateTable table = qv::groupDuplicates(listed, kPlanRun, nullptr);
     struct Case {
         const char* what;
         ListedTable listed;
@@ -111,9 +111,9 @@ TEST(PlanDeletion, RowsThatNoLongerBelongToTheGroupingAreNeverWholeGroups) {
     ListedTable otherPath = listed;
     otherPath[1].path = "D:\\elsewhere";
     const Case cases[] = {
-        {"another run", listed, kRun + 1},
-        {"the row's digest changed", otherDigest, kRun},
-        {"the row's path changed", otherPath, kRun},
+        {"another run", listed, kPlanRun + 1},
+        {"the row's digest changed", otherDigest, kPlanRun},
+        {"the row's path changed", otherPath, kPlanRun},
     };
     for (const Case& c : cases) {
         const DeletionPlan plan = qv::planDeletion(c.listed, c.run, table);

@@ -19,25 +19,25 @@ using qv::TextList;
 
 namespace {
 
-constexpr std::uint32_t kRun = 7;
+constexpr std::uint32_t kGroupingRun = 7;
 
 // 32-character digest texts, one per letter.
 std::string digest(char letter) { return std::string(32, letter); }
 
-// A listed row digested in run kRun.
+// A listed row digested in run kGroupingRun.
 ListedRow digested(const std::string& path, char letter) {
-    return {path, qv::kStatusDigested, digest(letter), kRun};
+    return {path, qv::kStatusDigested, digest(letter), kGroupingRun};
 }
 
-// Listed rows p1, p2, ... with the given digest letters, all digested in kRun.
-ListedTable listedWith(const std::string& letters) {
+// Listed rows p1, p2, ... with the given digest letters, all digested in kGroupingRun.
+ListedTable listedLetters(const std::string& letters) {
     ListedTable t;
     for (std::size_t i = 0; i < letters.size(); ++i)
         t.push_back(digested("D:\\p" + std::to_string(i + 1), letters[i]));
     return t;
 }
 
-TextList pathsOf(const DuplicateTable& t) {
+TextList groupedPaths(const DuplicateTable& t) {
     TextList out;
     for (const DuplicateRow& r : t) out.push_back(r.path);
     return out;
@@ -112,36 +112,36 @@ TEST(RepeatedDigests, KeepsRepeatedTextsOnceInFirstOccurrenceOrder) {
 
 TEST(GroupDuplicates, GroupsInFirstOccurrenceOrderRowsInTableOrder) {
     // X, Y, X, Z, Y, X: rows 1, 3, 6 (X), then 2, 5 (Y); Z is alone.
-    const DuplicateTable t = qv::groupDuplicates(listedWith("XYXZYX"), kRun, nullptr);
-    EXPECT_EQ(pathsOf(t), (TextList{"D:\\p1", "D:\\p3", "D:\\p6", "D:\\p2", "D:\\p5"}));
+    const DuplicateTable t = qv::groupDuplicates(listedLetters("XYXZYX"), kGroupingRun, nullptr);
+    EXPECT_EQ(groupedPaths(t), (TextList{"D:\\p1", "D:\\p3", "D:\\p6", "D:\\p2", "D:\\p5"}));
     const std::string expectedDigests[] = {digest('X'), digest('X'), digest('X'), digest('Y'),
                                            digest('Y')};
     for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].digest, expectedDigests[i]) << i;
 
-    EXPECT_TRUE(qv::groupDuplicates(listedWith("ABCD"), kRun, nullptr).empty());
-    EXPECT_TRUE(qv::groupDuplicates(ListedTable(), kRun, nullptr).empty());
+    EXPECT_TRUE(qv::groupDuplicates(listedLetters("ABCD"), kGroupingRun, nullptr).empty());
+    EXPECT_TRUE(qv::groupDuplicates(ListedTable(), kGroupingRun, nullptr).empty());
 }
 
 // Rows found equal byte for byte carry a mark instead of a digest: a mark
 // groups like a digest, in the order of its first occurrence, and never joins
 // a group of digests.
 TEST(GroupDuplicates, MarksGroupLikeDigests) {
-    ListedTable listed = listedWith("XYX");
+    ListedTable listed = listedLetters("XYX");
     for (const char* mark : {"=3", "=3", "=5", "=3"}) {
-        ListedRow row{"D:\\m" + std::to_string(listed.size() + 1), qv::kStatusDigested, "", kRun};
+        ListedRow row{"D:\\m" + std::to_string(listed.size() + 1), qv::kStatusDigested, "", kGroupingRun};
         row.mark = mark;
         listed.push_back(row);
     }
     listed[1].mark = "=3";  // a digest wins over a mark
-    const DuplicateTable t = qv::groupDuplicates(listed, kRun, nullptr);
-    EXPECT_EQ(pathsOf(t), (TextList{"D:\\p1", "D:\\p3", "D:\\m4", "D:\\m5", "D:\\m7"}));
+    const DuplicateTable t = qv::groupDuplicates(listed, kGroupingRun, nullptr);
+    EXPECT_EQ(groupedPaths(t), (TextList{"D:\\p1", "D:\\p3", "D:\\m4", "D:\\m5", "D:\\m7"}));
     const std::string keys[] = {digest('X'), digest('X'), "=3", "=3", "=3"};
     for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].digest, keys[i]) << i;
 }
 
 TEST(GroupDuplicates, SizeTextsComeFromTheSizeOfEachPath) {
     const DuplicateTable t = qv::groupDuplicates(
-        listedWith("AABCB"), kRun, sizesFrom({{"D:\\p1", 1536}, {"D:\\p3", 5368709120}}));
+        listedLetters("AABCB"), kGroupingRun, sizesFrom({{"D:\\p1", 1536}, {"D:\\p3", 5368709120}}));
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].sizeText, "1.5KB");
     EXPECT_EQ(t[1].sizeText, "0Byte");  // no such file any more: size 0
@@ -159,23 +159,23 @@ TEST(GroupDuplicates, OnlyRowsDigestedInThisRunTakePart) {
     };
     const Case cases[] = {
         {"two unreadable files are not duplicates of each other",
-         {{"D:\\a", qv::kStatusFailed, "", kRun}, {"D:\\b", qv::kStatusFailed, "", kRun}},
+         {{"D:\\a", qv::kStatusFailed, "", kGroupingRun}, {"D:\\b", qv::kStatusFailed, "", kGroupingRun}},
          {}},
         {"rows never digested (empty cells) are not grouped",
          {{"D:\\a", "", "", 0}, {"D:\\b", "", "", 0}},
          {}},
         {"a digest left from an earlier run does not count",
-         {{"D:\\old", qv::kStatusDigested, digest('X'), kRun - 1}, digested("D:\\new", 'X')},
+         {{"D:\\old", qv::kStatusDigested, digest('X'), kGroupingRun - 1}, digested("D:\\new", 'X')},
          {}},
         {"a failure in this run over an old success does not count",
-         {{"D:\\a", qv::kStatusFailed, digest('X'), kRun}, digested("D:\\b", 'X')},
+         {{"D:\\a", qv::kStatusFailed, digest('X'), kGroupingRun}, digested("D:\\b", 'X')},
          {}},
         {"the fresh rows around a failed one still group",
-         {digested("D:\\a", 'X'), {"D:\\b", qv::kStatusFailed, "", kRun}, digested("D:\\c", 'X')},
+         {digested("D:\\a", 'X'), {"D:\\b", qv::kStatusFailed, "", kGroupingRun}, digested("D:\\c", 'X')},
          {"D:\\a", "D:\\c"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pathsOf(qv::groupDuplicates(c.rows, kRun, nullptr)), c.grouped) << c.what;
+        EXPECT_EQ(groupedPaths(qv::groupDuplicates(c.rows, kGroupingRun, nullptr)), c.grouped) << c.what;
     }
 }
 
@@ -199,7 +199,7 @@ TEST(GroupDuplicates, OnePathListedTwiceIsOneFile) {
          {"D:\\\x81" "A.txt", "D:\\\x81" "a.txt"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pathsOf(qv::groupDuplicates(c.rows, kRun, nullptr)), c.grouped) << c.what;
+        EXPECT_EQ(groupedPaths(qv::groupDuplicates(c.rows, kGroupingRun, nullptr)), c.grouped) << c.what;
     }
 }
 
@@ -240,19 +240,19 @@ TEST(GroupDuplicates, AFileIsItsVolumeAndItsIndex) {
          {"D:\\a", "D:\\b"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pathsOf(qv::groupDuplicates(c.rows, kRun, nullptr)), c.grouped) << c.what;
+        EXPECT_EQ(groupedPaths(qv::groupDuplicates(c.rows, kGroupingRun, nullptr)), c.grouped) << c.what;
     }
 }
 
 // Without a size function the size texts are the sizes the files had when
 // they were opened and digested: a link's own directory entry plays no part.
 TEST(GroupDuplicates, SizeTextsAreTheSizesOfTheFilesAsDigested) {
-    ListedTable rows = listedWith("AAB");
+    ListedTable rows = listedLetters("AAB");
     rows.push_back(digested("D:\\link", 'B'));
     const std::uint64_t sizes[] = {1536, 1536, 5368709120, 5368709120};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].stamp.size = sizes[i];
-    const DuplicateTable t = qv::groupDuplicates(rows, kRun, nullptr);
-    ASSERT_EQ(pathsOf(t), (TextList{"D:\\p1", "D:\\p2", "D:\\p3", "D:\\link"}));
+    const DuplicateTable t = qv::groupDuplicates(rows, kGroupingRun, nullptr);
+    ASSERT_EQ(groupedPaths(t), (TextList{"D:\\p1", "D:\\p2", "D:\\p3", "D:\\link"}));
     EXPECT_EQ(t[0].sizeText, "1.5KB");
     EXPECT_EQ(t[3].sizeText, "5GB");
 }
@@ -262,9 +262,9 @@ TEST(GroupDuplicates, LargeTableStaysInOrder) {
     ListedTable rows;
     for (int i = 0; i < 100000; ++i) {
         const std::string d = "d" + std::to_string(i < 99900 ? i : (i - 99900) * 1000);
-        rows.push_back({"D:\\f" + std::to_string(i), qv::kStatusDigested, d, kRun});
+        rows.push_back({"D:\\f" + std::to_string(i), qv::kStatusDigested, d, kGroupingRun});
     }
-    const DuplicateTable t = qv::groupDuplicates(rows, kRun, nullptr);
+    const DuplicateTable t = qv::groupDuplicates(rows, kGroupingRun, nullptr);
     ASSERT_EQ(t.size(), 200u);
     for (int g = 0; g < 100; ++g) {
         EXPECT_EQ(t[2 * g].path, "D:\\f" + std::to_string(g * 1000));
@@ -299,7 +299,7 @@ TEST(KeepOnePerGroup, TheLastRowOfEachGroupOfEqualDigestsLeaves) {
         DuplicateTable t = c.table;
         const std::size_t before = t.size();
         const std::size_t removed = qv::keepOnePerGroup(t);
-        EXPECT_EQ(pathsOf(t), c.left) << c.what;
+        EXPECT_EQ(groupedPaths(t), c.left) << c.what;
         EXPECT_EQ(removed, before - t.size()) << c.what;
     }
 }
@@ -317,18 +317,18 @@ TEST(KeepSelected, TakesOutOnlyAnExistingRow) {
         DuplicateTable t = table;
         const bool removed = qv::keepSelected(t, c.first);
         EXPECT_EQ(removed, t.size() != table.size()) << c.first;
-        EXPECT_EQ(pathsOf(t), c.second) << c.first;
+        EXPECT_EQ(groupedPaths(t), c.second) << c.first;
     }
 }
 
 TEST(GroupsLosingEveryCopy, CountsGroupsWithNoFileLeftOut) {
-    const ListedTable listed = listedWith("AABBBC");
-    DuplicateTable t = qv::groupDuplicates(listed, kRun, nullptr);
-    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kRun, t), 2u);
+    const ListedTable listed = listedLetters("AABBBC");
+    DuplicateTable t = qv::groupDuplicates(listed, kGroupingRun, nullptr);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, t), 2u);
     DuplicateTable one = t;
     qv::keepSelected(one, 0);  // a file of group A spared
-    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kRun, one), 1u);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, one), 1u);
     qv::keepOnePerGroup(t);
-    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kRun, t), 0u);
-    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kRun, DuplicateTable()), 0u);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, t), 0u);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, DuplicateTable()), 0u);
 }

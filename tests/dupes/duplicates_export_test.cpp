@@ -23,7 +23,7 @@ using qv::ListedTable;
 
 namespace {
 
-constexpr std::uint32_t kRun = 2;
+constexpr std::uint32_t kExportRun = 2;
 
 using Records = std::vector<std::vector<std::string>>;
 
@@ -96,7 +96,7 @@ bool readWithPython(const std::string& csvPath, Records& records, std::string& e
 
 bool pythonAvailable() { return std::system("python3 -c pass >/dev/null 2>&1") == 0; }
 
-struct File {
+struct ExportedFile {
     std::string path;  // the program's text
     char digest;       // files of one letter are one group; 0: not digested
     std::string utf8;  // the path as the file must hold it
@@ -106,7 +106,7 @@ struct File {
 
 TEST(DuplicatesExport, PythonsCsvModuleReadsBackEveryField) {
     if (!pythonAvailable()) GTEST_SKIP() << "python3 is not installed";
-    const std::vector<File> files = {
+    const std::vector<ExportedFile> files = {
         {"D:\\\x83\x36\x84\x33\x82\x37\xF4\x30\x83\x32\xEB\x35.txt", 'a', u8"D:\\한국어.txt"},
         {"D:\\smile\x94\x39\xFC\x36.txt", 'a', u8"D:\\smile😀.txt"},
         {"E:\\\x95\x34\xB2\x35\xD2\xB0\xBC\xD2.txt", 'b', u8"E:\\𠮷野家.txt"},
@@ -130,7 +130,7 @@ TEST(DuplicatesExport, PythonsCsvModuleReadsBackEveryField) {
     };
     ListedTable listed;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        ListedRow row{files[i].path, qv::kStatusFailed, "", kRun};
+        ListedRow row{files[i].path, qv::kStatusFailed, "", kExportRun};
         if (files[i].digest != 0) {
             row.status = qv::kStatusDigested;
             row.digest = std::string(32, files[i].digest);
@@ -140,14 +140,14 @@ TEST(DuplicatesExport, PythonsCsvModuleReadsBackEveryField) {
         row.stamp.lastWrite = 133500000000000000ull + i;
         listed.push_back(row);
     }
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kExportRun, nullptr);
     qv::keepOnePerGroup(table);               // every group's last row is kept
     ASSERT_TRUE(qv::keepSelected(table, 0));  // and 한국어.txt too
 
     const auto timeText = [](std::uint64_t ticks) {
         return "2024\xC4\xEA" + std::to_string(ticks % 100);  // 2024年<n>
     };
-    const std::string csv = qv::duplicatesCsv(listed, kRun, table, timeText);
+    const std::string csv = qv::duplicatesCsv(listed, kExportRun, table, timeText);
     ASSERT_EQ(csv.compare(0, 3, "\xEF\xBB\xBF"), 0) << "byte-order mark";
     ASSERT_EQ(csv.substr(csv.size() - 2), "\r\n");
 
@@ -226,15 +226,15 @@ TEST(DuplicatesExport, TextsBecomeUtf8AndBytesThatSpellNothingAReplacementCharac
 TEST(DuplicatesExport, GroupsFoundByComparingBytesHaveNoDigest) {
     ListedTable listed;
     for (const char* mark : {"=0", "=0", "=2", "=2"}) {
-        ListedRow row{"D:\\" + std::to_string(listed.size()), qv::kStatusDigested, "", kRun};
+        ListedRow row{"D:\\" + std::to_string(listed.size()), qv::kStatusDigested, "", kExportRun};
         row.stamp.id = {true, 9, listed.size() + 1};
         row.stamp.size = 70000;
         row.mark = mark;
         listed.push_back(row);
     }
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kExportRun, nullptr);
     qv::keepOnePerGroup(table);
-    const std::string csv = qv::duplicatesCsv(listed, kRun, table, nullptr);
+    const std::string csv = qv::duplicatesCsv(listed, kExportRun, table, nullptr);
     const std::string records =
         u8"\"1\",\"D:\\0\",\"70000\",\"\",\"\",\"否\"\r\n"
         u8"\"1\",\"D:\\1\",\"70000\",\"\",\"\",\"是\"\r\n"
@@ -245,8 +245,8 @@ TEST(DuplicatesExport, GroupsFoundByComparingBytesHaveNoDigest) {
 }
 
 TEST(DuplicatesExport, NoGroupsGiveTheTitleRecordOnly) {
-    ListedTable listed = {{"D:\\a", qv::kStatusDigested, std::string(32, 'a'), kRun},
-                          {"D:\\b", qv::kStatusDigested, std::string(32, 'b'), kRun}};
-    const std::string csv = qv::duplicatesCsv(listed, kRun, DuplicateTable(), nullptr);
+    ListedTable listed = {{"D:\\a", qv::kStatusDigested, std::string(32, 'a'), kExportRun},
+                          {"D:\\b", qv::kStatusDigested, std::string(32, 'b'), kExportRun}};
+    const std::string csv = qv::duplicatesCsv(listed, kExportRun, DuplicateTable(), nullptr);
     EXPECT_EQ(csv, u8"\uFEFF\"组号\",\"路径\",\"大小（字节）\",\"修改时间\",\"MD5\",\"保留\"\r\n");
 }

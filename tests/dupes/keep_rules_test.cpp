@@ -20,18 +20,18 @@ using qv::TextList;
 
 namespace {
 
-constexpr std::uint32_t kRun = 5;
+constexpr std::uint32_t kKeepRun = 5;
 
-struct File {
+struct KeepFile {
     std::string path;
     char digest;  // files of one letter are one group
     std::uint64_t lastWrite;
 };
 
-ListedTable listedOf(const std::vector<File>& files) {
+ListedTable listedOf(const std::vector<KeepFile>& files) {
     ListedTable t;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        ListedRow row{files[i].path, qv::kStatusDigested, std::string(32, files[i].digest), kRun};
+        ListedRow row{files[i].path, qv::kStatusDigested, std::string(32, files[i].digest), kKeepRun};
         row.stamp.id = {true, 1, i + 1};
         row.stamp.size = 100;
         row.stamp.lastWrite = files[i].lastWrite;
@@ -47,9 +47,9 @@ TextList pathsOf(const DuplicateTable& table) {
 }
 
 // The paths a rule keeps (takes out of the table), group by group.
-TextList keptBy(const std::vector<File>& files, KeepRule rule, const std::string& save = {}) {
+TextList keptBy(const std::vector<KeepFile>& files, KeepRule rule, const std::string& save = {}) {
     const ListedTable listed = listedOf(files);
-    const DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    const DuplicateTable table = qv::groupDuplicates(listed, kKeepRun, nullptr);
     TextList kept;
     for (std::size_t row : qv::chooseKeptRows(table, listed, rule, save).keptRows)
         kept.push_back(table[row].path);
@@ -62,7 +62,7 @@ TEST(KeepRules, EachRuleKeepsItsRowOfEveryGroup) {
     struct Case {
         const char* what;
         KeepRule rule;
-        std::vector<File> files;
+        std::vector<KeepFile> files;
         TextList kept;
     };
     const std::vector<Case> cases = {
@@ -151,7 +151,7 @@ TEST(KeepRules, TakingTheKeptRowsOutLeavesTheOthersInOrder) {
                                          {"D:\\a2", 'A', 9},
                                          {"D:\\b2", 'B', 1},
                                          {"D:\\a3", 'A', 1}});
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kKeepRun, nullptr);
     const qv::KeepOutcome outcome = qv::keepByRule(table, listed, KeepRule::kNewest);
     EXPECT_EQ(outcome.removed, 2u);
     EXPECT_EQ(outcome.groupsOutsideSaveDirectory, 0u);
@@ -172,7 +172,7 @@ TEST(KeepRules, TiesEverywhereGiveTheTableOfKeepOnePerGroup) {
                                          {"D:\\Save\\b2", 'B', 4},
                                          {"D:\\Save\\c2", 'C', 4},
                                          {"D:\\Save\\a3", 'A', 4}});
-    DuplicateTable base = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable base = qv::groupDuplicates(listed, kKeepRun, nullptr);
     ASSERT_TRUE(qv::keepSelected(base, 3));  // b1 out: group B has one row left
     for (KeepRule rule : {KeepRule::kNewest, KeepRule::kOldest, KeepRule::kShortestPath,
                           KeepRule::kLongestPath, KeepRule::kInSaveDirectory}) {
@@ -191,7 +191,7 @@ TEST(KeepRules, GroupsWithoutARowInTheSaveDirectoryKeepTheLastAndAreCounted) {
                                          {"D:\\x\\b2", 'B', 1},
                                          {"E:\\Save\\c1", 'C', 1},
                                          {"D:\\x\\c2", 'C', 1}});
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kKeepRun, nullptr);
     const qv::KeepOutcome outcome =
         qv::keepByRule(table, listed, KeepRule::kInSaveDirectory, "D:\\Save\\");
     EXPECT_EQ(outcome.removed, 3u);
@@ -201,7 +201,7 @@ TEST(KeepRules, GroupsWithoutARowInTheSaveDirectoryKeepTheLastAndAreCounted) {
               "有 2 组文件在储存目录中没有副本，这些组保留了列表中的最后一个文件");
 
     // No save directory: every group is outside it.
-    DuplicateTable again = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable again = qv::groupDuplicates(listed, kKeepRun, nullptr);
     EXPECT_EQ(
         qv::keepByRule(again, listed, KeepRule::kInSaveDirectory, "").groupsOutsideSaveDirectory,
         3u);
@@ -212,7 +212,7 @@ TEST(KeepRules, GroupsWithoutARowInTheSaveDirectoryKeepTheLastAndAreCounted) {
 TEST(KeepRules, RowsWithoutAKnownTimeAreNotChosenByTheTimeRules) {
     ListedTable listed = listedOf(
         {{"D:\\a1", 'A', 99}, {"D:\\a2", 'A', 10}, {"D:\\a3", 'A', 50}, {"D:\\a4", 'A', 60}});
-    const DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    const DuplicateTable table = qv::groupDuplicates(listed, kKeepRun, nullptr);
     listed[0].path = "D:\\other";
     EXPECT_EQ(qv::chooseKeptRows(table, listed, KeepRule::kNewest).keptRows,
               (std::vector<std::size_t>{3}));
@@ -232,7 +232,7 @@ TEST(KeepRules, EmptyTableAndTakingOutOddIndexes) {
     EXPECT_EQ(outcome.groupsOutsideSaveDirectory, 0u);
 
     const ListedTable listed = listedOf({{"D:\\a1", 'A', 1}, {"D:\\a2", 'A', 1}});
-    DuplicateTable table = qv::groupDuplicates(listed, kRun, nullptr);
+    DuplicateTable table = qv::groupDuplicates(listed, kKeepRun, nullptr);
     EXPECT_EQ(qv::takeOutRows(table, {1, 1, 7}), 1u);
     EXPECT_EQ(pathsOf(table), (TextList{"D:\\a1"}));
 }

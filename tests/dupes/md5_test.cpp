@@ -26,7 +26,7 @@ std::string md5Hex(const std::string& data, const std::vector<std::size_t>& piec
 }
 
 // Bytes that differ from position to position and from block to block.
-std::string pattern(std::size_t n) {
+std::string md5Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(((i * 31) ^ (i >> 8)) & 0xff);
     return s;
@@ -80,14 +80,14 @@ TEST(Md5, PaddingBoundariesAndLongInputs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("length " + std::to_string(c.first));
-        const std::string data = pattern(c.first);
+        const std::string data = md5Pattern(c.first);
         EXPECT_EQ(md5Hex(data), c.second);
         EXPECT_EQ(md5Hex(data, {c.first / 2, 0, 1}), c.second);
     }
 }
 
 TEST(Md5, AnySplitGivesTheSameDigest) {
-    const std::string data = pattern(1000);
+    const std::string data = md5Pattern(1000);
     const std::string whole = md5Hex(data);
     const std::vector<std::vector<std::size_t>> splits = {
         {0, 0, 0},            // empty pieces change nothing
@@ -136,7 +136,7 @@ TEST(Md5, BitCountCarriesIntoTheHighWord) {
 }
 
 TEST(Md5, DigestingContinuesFromABlockRoundTrip) {
-    const std::string data = pattern(300);
+    const std::string data = md5Pattern(300);
     qv::Md5Context first;
     qv::md5Init(first);
     qv::md5Update(first, data.data(), 77);

@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
+#include "gbk_characters.h"
+
 namespace qv {
 namespace {
-
-const std::string kTrail5C = "\x81\x5C";  // a character whose trail byte is "\"
 
 // Stands in for the path helpers: names split at the last "\" and the last
 // ".", the entries listed in `plain` are plain directories.

@@ -9,13 +9,10 @@
 #include "workbench/numbering.h"
 #include "workbench/rules.h"
 #include "workbench/table_sort.h"
+#include "gbk_characters.h"
 
 namespace qv {
 namespace {
-
-const std::string kZhong = "\xD6\xD0";    // 中
-const std::string kTrail5C = "\x81\x5C";  // a character whose trail byte is "\"
-const std::string kTrail7C = "\x81\x7C";  // a character whose trail byte is "|"
 
 TEST(RenamePath, LastComponent) {
     struct Case {

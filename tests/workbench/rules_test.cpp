@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "gbk_characters.h"
+
 namespace qv {
 namespace {
 
-const std::string kZhong = "\xD6\xD0";    // 中
-const std::string kWen = "\xCE\xC4";      // 文
-const std::string kTrail5C = "\x81\x5C";  // a character whose trail byte is "\"
-const std::string kTrail5B = "\x81\x5B";  // a character whose trail byte is "["
 const std::string kLeftInitial = "\xD7\xF3\xB1\xDF\xC4\xDA\xC8\xDD" "XXX";   // 左边内容XXX
 const std::string kRightInitial = "XXX\xD3\xD2\xB1\xDF\xC4\xDA\xC8\xDD";     // XXX右边内容
 
