@@ -86,12 +86,22 @@ if [ "$what" = all ] || [ "$what" = windows ]; then
   trap 'exec 9>&-; wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
 fi
 
+# CTest runs a test more than the machine has cores: the Windows test programs
+# wait on their windows and Wine's server part of the time, and the native tests
+# and fuzz targets use that time. At most two Windows test programs run at a
+# time (the resource "wine" of their tests, CMakeLists.txt), as many as have
+# always shared one X server and Wine server.
+cat > build/ctest-resources.json <<'JSON'
+{"version": {"major": 1, "minor": 0}, "local": [{"wine": [{"id": "x", "slots": 2}]}]}
+JSON
+jobs=$(($(nproc) + 1))
+
 # CTest's output passes through unchanged, line by line, with one line put in
 # just before its summary ("NN% tests passed, ..."), so that the summary stays
 # the closing lines a CI log ends with. Should CTest print no summary (no tests
 # found), the line comes last. The exit status is CTest's.
 set +e
-ctest --test-dir build --output-on-failure -j2 "$@" 2>&1 |
+ctest --test-dir build --output-on-failure -j"$jobs" --resource-spec-file build/ctest-resources.json "$@" 2>&1 |
   awk -v line="Tested: $tested" '
     !said && /^[0-9]+% tests passed/ { print line; said = 1 }
     { print; fflush() }

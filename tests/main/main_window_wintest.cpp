@@ -488,13 +488,14 @@ TEST_F(MainWindowTest, ASaveDirectoryInAnyScriptIsTakenAsItIs) {
 
     // The folder is selected in the browser's tree, as the user would click it.
     // The tree fills itself in steps after the box appears (slower on a busy
-    // machine), and a selection made before the folder's branch is there is
-    // lost: select until the tree shows the folder selected.
+    // machine, seconds when the tests share it with compilations), and a
+    // selection made before the folder's branch is there is lost: select until
+    // the tree shows the folder selected.
     auto selectFolder = [](const std::wstring& path) {
         return [path](HWND box) {
             const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
             HWND tree = FindWindowExW(box, nullptr, WC_TREEVIEWW, nullptr);
-            for (int attempt = 0; attempt < 50; ++attempt) {
+            for (int attempt = 0; attempt < 300; ++attempt) {
                 SendMessageW(box, BFFM_SETSELECTIONW, TRUE,
                              reinterpret_cast<LPARAM>(path.c_str()));
                 Sleep(100);
