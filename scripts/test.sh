@@ -91,7 +91,7 @@ fi
 # and fuzz targets use that time. At most two Windows test programs run at a
 # time (the resource "wine" of their tests, CMakeLists.txt), as many as have
 # always shared one X server and Wine server.
-cat > build/ctest-resources.json <<'JSON'
+cat > "$QV_ROOT/build/ctest-resources.json" <<'JSON'
 {"version": {"major": 1, "minor": 0}, "local": [{"wine": [{"id": "x", "slots": 2}]}]}
 JSON
 jobs=$(($(nproc) + 1))
@@ -101,7 +101,7 @@ jobs=$(($(nproc) + 1))
 # the closing lines a CI log ends with. Should CTest print no summary (no tests
 # found), the line comes last. The exit status is CTest's.
 set +e
-ctest --test-dir build --output-on-failure -j"$jobs" --resource-spec-file build/ctest-resources.json "$@" 2>&1 |
+ctest --test-dir build --output-on-failure -j"$jobs" --resource-spec-file "$QV_ROOT/build/ctest-resources.json" "$@" 2>&1 |
   awk -v line="Tested: $tested" '
     !said && /^[0-9]+% tests passed/ { print line; said = 1 }
     { print; fflush() }
