@@ -20,39 +20,50 @@ namespace qvtest {
 using qv::MainWindow;
 using qv::TextList;
 
-// Records every text that part 1 of the status bar shows, read by a timer
-// while the window processes events (as it does during a status message).
+// Records every text that part 1 of the status bar shows, as it is set: the
+// bar's window procedure is replaced while the recorder lives, and each text
+// set is read back from the bar. (A timer that read the bar missed a message
+// shown for 60 ms when the machine was too busy to run it in that time.)
 class StatusRecorder {
 public:
     explicit StatusRecorder(HWND statusBar) {
         current_ = this;
         bar_ = statusBar;
         // What the bar shows already (the fixed information text) is no message.
-        char text[512] = {};
-        SendMessageA(bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-        initial_ = text;
-        timer_ = SetTimer(nullptr, 0, 5, &StatusRecorder::onTimer);
+        initial_ = partText();
+        previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusRecorder::barProc)));
     }
     ~StatusRecorder() {
-        KillTimer(nullptr, timer_);
+        SetWindowLongPtrW(bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
         current_ = nullptr;
     }
+    StatusRecorder(const StatusRecorder&) = delete;
+    StatusRecorder& operator=(const StatusRecorder&) = delete;
     const TextList& seen() const { return seen_; }
     std::string last() const { return seen_.empty() ? std::string() : seen_.back(); }
 
 private:
-    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-        if (!current_) return;
+    std::string partText() const {
         char text[512] = {};
-        SendMessageA(current_->bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-        if (text[0] && current_->initial_ != text && (current_->seen_.empty() || current_->seen_.back() != text)) {
-            current_->seen_.push_back(text);
+        SendMessageA(bar_, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    static LRESULT CALLBACK barProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        StatusRecorder* self = current_;
+        const LRESULT result = CallWindowProcW(self->previous_, hwnd, msg, wp, lp);
+        if ((msg == SB_SETTEXTW || msg == SB_SETTEXTA) && LOBYTE(LOWORD(wp)) == 1) {
+            const std::string text = self->partText();
+            if (!text.empty() && text != self->initial_ &&
+                (self->seen_.empty() || self->seen_.back() != text))
+                self->seen_.push_back(text);
         }
+        return result;
     }
     static inline StatusRecorder* current_ = nullptr;
     HWND bar_;
+    WNDPROC previous_ = nullptr;
     std::string initial_;
-    UINT_PTR timer_;
     TextList seen_;
 };
 
