@@ -3,13 +3,15 @@
 # sanitized program takes a tenth of a second to start and end, as long as
 # most tests take to run).
 #
-# At configure time, qv_gtest_suites(<target> <prefix>) makes the build list
-# the suites after each link (into <target>_suites.cmake in the build folder)
-# and has CTest read that list; before the first build CTest sees one test
-# that says the program is not built.
+# At configure time, qv_gtest_suites(<target> <prefix> [<environment>]) makes
+# the build list the suites after each link (into <target>_suites.cmake in the
+# build folder) and has CTest read that list; the tests run with the given
+# variable set (NAME=value). Before the first build CTest sees one test that
+# says the program is not built.
 #
 # After the link this file runs as a script:
-#   cmake -D PROGRAM=<program> -D PREFIX=<prefix> -D OUTPUT=<file> -P gtest_suites.cmake
+#   cmake -D PROGRAM=<program> -D PREFIX=<prefix> -D OUTPUT=<file>
+#         [-D ENVIRONMENT=<NAME=value>] -P gtest_suites.cmake
 
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -26,6 +28,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(suite "${CMAKE_MATCH_1}")
       string(APPEND tests
              "add_test([=[${PREFIX}${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n")
+      if(ENVIRONMENT)
+        string(APPEND tests "set_tests_properties([=[${PREFIX}${suite}]=] PROPERTIES "
+                            "ENVIRONMENT [=[${ENVIRONMENT}]=])\n")
+      endif()
     endif()
   endforeach()
   if(tests STREQUAL "")
@@ -36,11 +42,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 function(qv_gtest_suites target prefix)
+  set(environment "${ARGN}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}>
                              -D PREFIX=${prefix} -D OUTPUT=${list_file}
+                             -D ENVIRONMENT=${environment}
                              -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
                      VERBATIM)
   file(WRITE "${include_file}"

@@ -3,8 +3,8 @@
 #   program  (default) build/win32/quorvane.exe, the 32-bit program a user
 #            copies to Windows; where this machine runs 64-bit Wine only (see
 #            env.sh) also the 64-bit build in build/win64, which is what runs here
-#   core     the portable core and its native tests (build/native); no Windows build
-#   fuzz     the fuzz targets of the portable core (build/fuzz, clang); no Windows build
+#   core     the portable core and its native tests (build/native, clang); no Windows build
+#   fuzz     the fuzz targets of the portable core (build/native); no Windows build
 #   windows  the program, and the Windows test programs of the build that runs
 #            here
 #   bench    the program and the benchmarks (bench/) of the build that runs here
@@ -48,27 +48,28 @@ build_windows() {  # target... (none: every target of the build that runs here)
   fi
 }
 
-build_core() {
-  configure build/native -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
-  cmake --build build/native -j"$jobs"
-}
-
-build_fuzz() {
-  configure build/fuzz -DQV_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build build/fuzz -j"$jobs"
+# The native build: the core once, under the sanitizers, for its tests and its
+# fuzz targets (clang). A folder configured with another compiler (the native
+# tests were once built with gcc there) is configured anew.
+build_native() {  # target...
+  if [ -f build/native/CMakeCache.txt ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/native/CMakeCache.txt; then
+    rm -rf build/native
+  fi
+  configure build/native -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build build/native -j"$jobs" --target "$@"
 }
 
 case "$what" in
   program) build_windows quorvane ;;
-  core) build_core ;;
-  fuzz) build_fuzz ;;
+  core) build_native qv_core_tests qv_make_icon ;;
+  fuzz) build_native fuzz_targets ;;
   windows) build_windows ;;
   bench) build_windows quorvane benches ;;
   all)
     build_windows
     if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs" --target wintests; fi
-    build_core
-    build_fuzz
+    build_native all
     ;;
   *)
     echo "usage: build.sh [program|core|fuzz|windows|bench|all]" >&2

@@ -8,7 +8,7 @@
 #                                    under Wine on a private X server
 #   bash scripts/test.sh core        builds and runs the native core tests only
 #                                    (build/native), without Wine
-#   bash scripts/test.sh fuzz        builds and runs the fuzz targets only (build/fuzz)
+#   bash scripts/test.sh fuzz        builds and runs the fuzz targets only (build/native)
 #   bash scripts/test.sh windows     builds and runs the Windows test programs only
 #
 # Further arguments go to CTest, e.g. `bash scripts/test.sh core -R Numbering`
@@ -47,19 +47,21 @@ else
 fi
 case "$what" in
   core) tested="the portable core, natively (build/native, ASan/UBSan)" ;;
-  fuzz) tested="the fuzz targets of the portable core (build/fuzz)" ;;
+  fuzz) tested="the fuzz targets of the portable core (build/native)" ;;
   windows) tested="$windows_build" ;;
-  all) tested="$windows_build, the native core (build/native) and the fuzz targets (build/fuzz)" ;;
+  all) tested="$windows_build, the native core and its fuzz targets (build/native)" ;;
 esac
 
 bash "$here/build.sh" "$what"
 
-# One CTest run over the builds, so that one summary closes the run.
+# One CTest run over the builds, so that one summary closes the run. The native
+# build holds both the core tests and the fuzz targets (fuzz.*).
+select=()
 case "$what" in
-  core) dirs=(native) ;;
-  fuzz) dirs=(fuzz) ;;
+  core) dirs=(native) select=(-E '^fuzz\.') ;;
+  fuzz) dirs=(native) select=(-R '^fuzz\.') ;;
   windows) dirs=("$(basename "$QV_RUN_BUILD")") ;;
-  all) dirs=(native fuzz "$(basename "$QV_RUN_BUILD")") ;;
+  all) dirs=(native "$(basename "$QV_RUN_BUILD")") ;;
 esac
 {
   echo "# Written by scripts/test.sh: the builds of its last run."
@@ -101,7 +103,8 @@ jobs=$(($(nproc) + 1))
 # the closing lines a CI log ends with. Should CTest print no summary (no tests
 # found), the line comes last. The exit status is CTest's.
 set +e
-ctest --test-dir build --output-on-failure -j"$jobs" --resource-spec-file "$QV_ROOT/build/ctest-resources.json" "$@" 2>&1 |
+ctest --test-dir build --output-on-failure -j"$jobs" --resource-spec-file "$QV_ROOT/build/ctest-resources.json" \
+  "${select[@]}" "$@" 2>&1 |
   awk -v line="Tested: $tested" '
     !said && /^[0-9]+% tests passed/ { print line; said = 1 }
     { print; fflush() }

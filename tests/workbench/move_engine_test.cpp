@@ -359,7 +359,8 @@ TEST(RenameRun, ARunStoppedAnywhereIsFinishedOrRolledBackAndCanThenBeUndone) {
         const std::vector<MoveRequest> requests = requestsOf(c.moves);
         const auto checkpoints = checkpointsOf(c.before, requests);
         for (size_t stop = 0; stop < checkpoints.size(); ++stop) {
-            const auto [phase, stopAt] = checkpoints[stop];
+            const int phase = checkpoints[stop].first;
+            const size_t stopAt = checkpoints[stop].second;
             SCOPED_TRACE(std::string(c.what) + ", phase " + std::to_string(phase) +
                          ", before move " + std::to_string(stopAt));
             MemoryDisk disk = diskWith(c.before);
