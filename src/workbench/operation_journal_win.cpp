@@ -85,6 +85,19 @@ AwaitsAnswer g_awaits;
 
 }  // namespace
 
+namespace {
+
+bool awaitsRecovery(const Journal& journal) {
+    return journal.started() && !journal.done && !journal.rolledBack;
+}
+
+void noteAnswer(const std::string& bytes, size_t digest, bool awaits) {
+    const std::lock_guard<std::mutex> hold(g_awaitsLock);
+    g_awaits = AwaitsAnswer{true, bytes.size(), digest, awaits};
+}
+
+}  // namespace
+
 bool journalAwaitsRecovery() {
     const std::string bytes = readJournalFile();
     const size_t digest = std::hash<std::string_view>()(bytes);
@@ -93,11 +106,16 @@ bool journalAwaitsRecovery() {
         if (g_awaits.known && g_awaits.size == bytes.size() && g_awaits.digest == digest)
             return g_awaits.awaits;
     }
-    const Journal journal = readJournal(bytes);
-    const bool awaits = journal.started() && !journal.done && !journal.rolledBack;
-    const std::lock_guard<std::mutex> hold(g_awaitsLock);
-    g_awaits = AwaitsAnswer{true, bytes.size(), digest, awaits};
+    const bool awaits = awaitsRecovery(readJournal(bytes));
+    noteAnswer(bytes, digest, awaits);
     return awaits;
+}
+
+Journal readLastJournal() {
+    const std::string bytes = readJournalFile();
+    Journal journal = readJournal(bytes);
+    noteAnswer(bytes, std::hash<std::string_view>()(bytes), awaitsRecovery(journal));
+    return journal;
 }
 
 bool JournalFile::start() {

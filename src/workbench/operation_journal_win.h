@@ -35,6 +35,9 @@ std::string readJournalFile();
 // The journal shows an operation that was cut off and not yet finished or
 // rolled back.
 bool journalAwaitsRecovery();
+// The journal as it is now, read once; journalAwaitsRecovery then answers for
+// these bytes without reading them again.
+Journal readLastJournal();
 
 // A unique id for a new operation (time, process and a counter).
 std::string newRunId();

@@ -132,7 +132,7 @@ void OperationRunner::setUndoAvailable(bool available) {
 }
 
 void OperationRunner::refreshUndoAvailable() {
-    setUndoAvailable(isUndoable(readJournal(readJournalFile())));
+    setUndoAvailable(isUndoable(readLastJournal()));
 }
 
 void OperationRunner::reportJournalFailure() {
@@ -234,8 +234,13 @@ void OperationRunner::recoverLastOperation() {
 void OperationRunner::undoLast() {
     if (busy_ || !undoAvailable_) return;
     Busy busy(*this);
-    recoverIfCutOff();
-    const Journal last = readJournal(readJournalFile());
+    // The journal is read once for both questions: whether the last operation
+    // was cut off, and what it moved.
+    Journal last = readLastJournal();
+    if (last.started() && !last.done && !last.rolledBack) {
+        recoverLastOperation();
+        last = readLastJournal();
+    }
     const std::optional<UndoPlan> undo = undoPlanOf(last);
     if (!undo) {
         setUndoAvailable(false);
