@@ -1,6 +1,7 @@
 #include "workbench/move_engine.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/text936.h"
@@ -508,24 +509,30 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
     }
     if (folderSteps.any()) {
         // Each request's old place, as it is named before the undo: inside a
-        // folder that the undo moves back, under the name that folder has now.
-        std::vector<std::pair<std::string, size_t>> folders;  // old key, request
+        // folder that the undo moves back (the innermost), under the name that
+        // folder has now. The old places by key; a request's key is looked up
+        // there up to each of its "\", the last first (one look-up per level,
+        // not one comparison with every other request).
+        std::unordered_map<std::string, size_t> oldPlaces;  // old key, request
+        oldPlaces.reserve(plan.requests.size());
         for (size_t i = 0; i < plan.requests.size(); ++i)
-            folders.emplace_back(pathKey(plan.requests[i].to), i);
-        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
-            return a.first.size() > b.first.size();
-        });
+            oldPlaces.emplace(pathKey(plan.requests[i].to), i);
+        std::vector<size_t> separators;
         for (MoveRequest& request : plan.requests) {
             const std::string key = pathKey(request.to);
-            for (const auto& [folderKey, i] : folders) {
-                if (key.size() > folderKey.size() && key[folderKey.size()] == '\\' &&
-                    key.compare(0, folderKey.size(), folderKey) == 0 &&
-                    charLengthAt(key, folderKey.size()) == 1) {
-                    const size_t inside = pathLengthOfKeyPrefix(request.to, folderKey.size());
-                    if (inside == std::string::npos) continue;
-                    request.to = plan.requests[i].from + request.to.substr(inside);
-                    break;
-                }
+            separators.clear();
+            for (size_t at = 0; at < key.size();) {
+                const size_t length = charLengthAt(key, at);
+                if (length == 1 && key[at] == '\\') separators.push_back(at);
+                at += length;
+            }
+            for (auto s = separators.rbegin(); s != separators.rend(); ++s) {
+                const auto found = oldPlaces.find(key.substr(0, *s));
+                if (found == oldPlaces.end()) continue;
+                const size_t inside = pathLengthOfKeyPrefix(request.to, *s);
+                if (inside == std::string::npos) continue;
+                request.to = plan.requests[found->second].from + request.to.substr(inside);
+                break;
             }
         }
     }

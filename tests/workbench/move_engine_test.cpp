@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gbk_characters.h"
 #include "memory_disk.h"
 #include "text_of_code_points.h"
 #include "workbench/journal.h"
@@ -487,6 +488,9 @@ TEST(RenameRun, RowsInsideAnotherRowsFolder) {
         {"a folder's name changes its case only",
          {{"a", "A"}, {"a\\s", "a\\S"}, {"a\\s\\f", "a\\s\\F"}},
          {{"A\\x", "x"}, {"A\\S\\F", "f"}, {"b\\g", "g"}}},
+        {"a folder's new name ends in a character whose trail byte is \"\\\"",
+         {{"a", "a" + kTrail5C}, {"a\\s", "a\\s2"}},
+         {{"a" + kTrail5C + "\\x", "x"}, {"a" + kTrail5C + "\\s2\\f", "f"}, {"b\\g", "g"}}},
     };
     auto fresh = [] {
         MemoryDisk disk;
