@@ -264,6 +264,34 @@ void FolderListingProbe::listFolder(std::string_view folder, std::string_view fo
     CloseHandle(dir);
 }
 
+std::optional<std::string> FolderListingProbe::listedKeyOf(const std::string& path) const {
+    const size_t folderSize = folderLengthOf(path);
+    const std::string_view folder = std::string_view(path).substr(0, folderSize);
+    const std::string_view name = std::string_view(path).substr(folderSize);
+    const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
+                       path.find('/') == std::string::npos &&
+                       folder.find("\\.\\") == std::string::npos &&
+                       folder.find("\\..\\") == std::string::npos;
+    if (!plain) return std::nullopt;
+    std::string key = pathKey(path);
+    if (!listedFolders_.contains(std::string_view(key).substr(0, folderLengthOf(key))))
+        return std::nullopt;
+    return key;
+}
+
+bool FolderListingProbe::noteMoved(const std::string& from, const std::string& to) {
+    const std::optional<std::string> fromKey = listedKeyOf(from);
+    const std::optional<std::string> toKey = listedKeyOf(to);
+    if (!fromKey || !toKey) return false;
+    const MovedFileId* moved = names_.find(*fromKey);
+    if (!moved) return false;
+    const MovedFileId file = *moved;
+    names_.erase(*fromKey);
+    names_.erase(*toKey);
+    names_.tryEmplace(*toKey, file);
+    return true;
+}
+
 bool FolderListingProbe::exists(const std::string& path) const {
     return existsByKey(path, pathKey(path));
 }

@@ -88,6 +88,12 @@ class FolderListingProbe : public NameProbe {
     void listFolders(const std::vector<std::string>& folders, const std::atomic<bool>& stop);
     // Whether any folder has been listed.
     bool listedAny() const { return !listedFolders_.empty(); }
+    // A file moved from `from` to `to` since the listing: the listed names
+    // follow it. False, and nothing changed, when either path lies outside
+    // the folders listed (or is one the listing cannot judge).
+    bool noteMoved(const std::string& from, const std::string& to);
+    // What look-ups do while they wait (nothing once set to nullptr).
+    void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
 
   private:
     // Lists the folder of the path (whose key is given) once; false when the
@@ -95,6 +101,8 @@ class FolderListingProbe : public NameProbe {
     bool listFolderOf(const std::string& path, std::string_view key) const;
     // Lists the folder (its path up to and with the last "\\") once.
     void listFolder(std::string_view folder, std::string_view folderKey) const;
+    // The key of a path that the listing judges and whose folder is listed.
+    std::optional<std::string> listedKeyOf(const std::string& path) const;
 
     std::function<void()> idle_;
     mutable KeyTable<bool> listedFolders_;  // keys of the folders listed

@@ -232,6 +232,7 @@ void OperationRunner::recoverLastOperation() {
 // is nothing to undo until the next operation; the window is told which files
 // moved, and shows them where they are now.
 void OperationRunner::undoLast() {
+    listingAfterUndo_.reset();
     if (busy_ || !undoAvailable_) return;
     Busy busy(*this);
     // The journal is read once for both questions: whether the last operation
@@ -259,10 +260,10 @@ void OperationRunner::undoLast() {
             if (!host_.closed()) host_.pumpIfDue();
         });
     const std::string runId = newRunId();
-    const FolderListingProbe names([this] {
+    auto names = std::make_unique<FolderListingProbe>([this] {
         if (!host_.closed()) host_.pumpIfDue();
     });
-    const MovePlan plan = planMoves(undo->requests, names, TemporaryNames::kCyclesOnly, runId);
+    const MovePlan plan = planMoves(undo->requests, *names, TemporaryNames::kCyclesOnly, runId);
     const RunResult result = runPlan(OperationKind::kUndo, runId, plan, undo->folders, ports);
     journal.close();
     if (endedEarly(result)) return;
@@ -277,6 +278,15 @@ void OperationRunner::undoLast() {
         if (!failed[m.request]) moved.emplace_back(m.from, m.to);
     host_.filesMoved(moved);
     host_.resumeIdleWork();
+    // The listing made for the plan serves the marking that follows, once it
+    // follows the moves: the folders are not listed a second time.
+    if (result.failures.empty() && result.stuck.empty() && plan.refused.empty() &&
+        undo->folders.empty()) {
+        names->setIdle(nullptr);
+        bool followed = true;
+        for (const PlannedMove& m : plan.moves) followed = followed && names->noteMoved(m.from, m.to);
+        if (followed) listingAfterUndo_ = std::move(names);
+    }
 
     const std::map<size_t, std::string> reasons = reasonsOf(plan, result, undo->requests, ports);
     host_.logLine(kLogRuleLine);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,11 @@ class OperationRunner {
                    const std::string& runId);
     // "撤销上次操作".
     void undoLast();
+    // After undoLast: the names of the batch's folders as the undo left them
+    // (its own listing, brought up to date with the moves it made), for the
+    // marking of the rows; nothing when the undo did not end with every file
+    // back and no folder removed.
+    std::unique_ptr<FolderListingProbe> takeListingAfterUndo() { return std::move(listingAfterUndo_); }
     // Finishes or rolls back an operation that the journal shows cut off, and
     // logs what it did.
     void recoverLastOperation();
@@ -102,6 +108,7 @@ class OperationRunner {
     OperationHost& host_;
     bool busy_ = false;
     bool undoAvailable_ = false;
+    std::unique_ptr<FolderListingProbe> listingAfterUndo_;
 };
 
 // The journal and the failures of one distribution (letters or numbers): the

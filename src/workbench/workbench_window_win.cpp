@@ -1019,6 +1019,7 @@ void WorkbenchWindow::on撤销上次操作Selected() {
     runner_.undoLast();
     if (destroyed_) return;
     forgetListedNames();
+    markProbe_ = runner_.takeListingAfterUndo();  // the undo's own, when it can serve
     refreshTable();
 }
 

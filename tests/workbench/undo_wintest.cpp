@@ -197,6 +197,48 @@ TEST_F(UndoTest, SwapsAndCyclesSucceedInOneClick) {
     }
 }
 
+// After an undo the rows are marked with the undo's own listing of the
+// folder, brought up to date with its moves: the marks are those of a fresh
+// look at the disk (a listing as it was before the undo would miss 5.txt and
+// see 3.txt), then and after the next change of the new names.
+TEST_F(UndoTest, TheMarksAfterAnUndoAreThoseOfAFreshLook) {
+    TempDir dir;
+    const Files before = {{"1.txt", "one"}, {"2.txt", "two"}, {"5.txt", "five"}};
+    ASSERT_TRUE(writeFile(dir / "4.txt", "outside"));  // not in the table
+    ASSERT_NE(openOn(dir, before, {"2.txt", "1.txt", "5.txt"}), nullptr);
+    auto marks = [this] {
+        TextList reasons;
+        for (int row = 0; row < bench_->table().rowCount(); ++row)
+            reasons.push_back(bench_->rowMarkReason(row));
+        return reasons;
+    };
+    auto freshMarks = [&] {
+        bench_->resumeIdleWork();  // forgets the listing and marks anew
+        qv::pumpMessages();
+        return marks();
+    };
+    numberFrom("1");  // 2 -> 1 and 1 -> 2 swap, 5 -> 3
+    clickWb(W::kId重命名按钮);
+    EXPECT_EQ(filesBelow(dir.path()).size(), 4u);
+    menuWb(W::kMenu撤销上次操作);
+    Files expected = before;
+    expected["4.txt"] = "outside";
+    EXPECT_EQ(filesBelow(dir.path()), expected);
+    const TextList afterUndo = marks();
+    EXPECT_EQ(afterUndo, TextList(3, std::string()));
+    EXPECT_EQ(afterUndo, freshMarks());
+
+    // Once more, and then the new names change.
+    clickWb(W::kId重命名按钮);
+    menuWb(W::kMenu撤销上次操作);
+    EXPECT_EQ(filesBelow(dir.path()), expected);
+    numberFrom("3");  // 1.txt -> 4.txt, taken by the file outside the table
+    qv::pumpMessages();
+    const TextList afterChange = marks();
+    EXPECT_FALSE(afterChange[1].empty());
+    EXPECT_EQ(afterChange, freshMarks());
+}
+
 TEST_F(UndoTest, RowsThatCannotBeRenamedAreReportedAndKeepTheirFiles) {
     struct Case {
         const char* what;
