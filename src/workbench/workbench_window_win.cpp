@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
 
 #include "common/failure_report.h"
+#include "common/key_table.h"
 #include "distribute/ranges.h"
 #include "main/app_state_win.h"
 #include "main/left_out_names_win.h"
@@ -1098,13 +1098,22 @@ void WorkbenchWindow::undoAvailabilityChanged(bool available) {
 void WorkbenchWindow::filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) {
     if (moved.empty()) return;
     forgetListedNames();
-    std::map<std::string, std::string> byKey;
-    for (const auto& [from, to] : moved) byKey[pathKey(from)] = to;
+    KeyTable<size_t> byKey;  // where each moved file went: its index in `moved`
+    byKey.reserve(moved.size());
+    std::string key;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        key.clear();
+        appendPathKey(key, moved[i].first);
+        const auto [at, added] = byKey.tryEmplace(key, i);
+        if (!added) *at = i;  // the last move of a file counts
+    }
     const int rows = table_.rowCount();
     for (int row = 0; row < rows; ++row) {
-        const auto it = byKey.find(pathKey(table_.sourceFile(row)));
-        if (it == byKey.end()) continue;
-        const std::string& entry = it->second;
+        key.clear();
+        appendPathKey(key, table_.sourceFile(row));
+        const size_t* found = byKey.find(key);
+        if (!found) continue;
+        const std::string& entry = moved[*found].second;
         table_.replaceRow(row, rowOfEntry(entry, false, fileNameOf(entry, false), extensionOf(entry)));
         const size_t i = static_cast<size_t>(row);
         if (i < pathTests_.size() && pathTests_[i] != PathTest::kDone) {
