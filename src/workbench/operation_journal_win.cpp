@@ -182,6 +182,18 @@ size_t folderLengthOf(std::string_view path) {
     return end;
 }
 
+// Whether the listing of a path's folder judges the path: a plain name in a
+// folder path of three characters or more (as "X:\") without "." or ".."
+// parts, and no "/" anywhere.
+bool listingJudges(const std::string& path) {
+    const size_t folderSize = folderLengthOf(path);
+    const std::string_view folder = std::string_view(path).substr(0, folderSize);
+    const std::string_view name = std::string_view(path).substr(folderSize);
+    return folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
+           path.find('/') == std::string::npos && folder.find("\\.\\") == std::string::npos &&
+           folder.find("\\..\\") == std::string::npos;
+}
+
 }  // namespace
 
 bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view key) const {
@@ -196,15 +208,8 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
         if (rest.find_first_of("\\/") == std::string_view::npos && rest != "." && rest != "..")
             return true;
     }
-    // The folder part and the name.
-    const size_t folderSize = folderLengthOf(path);
-    const std::string_view folder = std::string_view(path).substr(0, folderSize);
-    const std::string_view name = std::string_view(path).substr(folderSize);
-    const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
-                       path.find('/') == std::string::npos &&
-                       folder.find("\\.\\") == std::string::npos &&
-                       folder.find("\\..\\") == std::string::npos;
-    if (!plain) return false;
+    if (!listingJudges(path)) return false;
+    const std::string_view folder = std::string_view(path).substr(0, folderLengthOf(path));
     // The key of a path is its folder's key and its name's (a key may be
     // longer than its path, so the folder's key ends at the key's own last
     // separator); the rows of a batch come folder by folder, so the folder
@@ -265,14 +270,7 @@ void FolderListingProbe::listFolder(std::string_view folder, std::string_view fo
 }
 
 std::optional<std::string> FolderListingProbe::listedKeyOf(const std::string& path) const {
-    const size_t folderSize = folderLengthOf(path);
-    const std::string_view folder = std::string_view(path).substr(0, folderSize);
-    const std::string_view name = std::string_view(path).substr(folderSize);
-    const bool plain = folder.size() >= 3 && !name.empty() && name != "." && name != ".." &&
-                       path.find('/') == std::string::npos &&
-                       folder.find("\\.\\") == std::string::npos &&
-                       folder.find("\\..\\") == std::string::npos;
-    if (!plain) return std::nullopt;
+    if (!listingJudges(path)) return std::nullopt;
     std::string key = pathKey(path);
     if (!listedFolders_.contains(std::string_view(key).substr(0, folderLengthOf(key))))
         return std::nullopt;
