@@ -277,16 +277,30 @@ std::optional<std::string> FolderListingProbe::listedKeyOf(const std::string& pa
     return key;
 }
 
-bool FolderListingProbe::noteMoved(const std::string& from, const std::string& to) {
-    const std::optional<std::string> fromKey = listedKeyOf(from);
-    const std::optional<std::string> toKey = listedKeyOf(to);
-    if (!fromKey || !toKey) return false;
-    const MovedFileId* moved = names_.find(*fromKey);
-    if (!moved) return false;
-    const MovedFileId file = *moved;
-    names_.erase(*fromKey);
-    names_.erase(*toKey);
-    names_.tryEmplace(*toKey, file);
+bool FolderListingProbe::followMoves(
+    const std::vector<std::pair<std::string, std::string>>& moves) {
+    // First every moved file's identity and its two keys, then every old name
+    // out, then every new name in: a name that one file left and another
+    // took (a swap) ends with the file that took it.
+    struct Followed {
+        std::string fromKey, toKey;
+        MovedFileId file;
+    };
+    std::vector<Followed> followed;
+    followed.reserve(moves.size());
+    for (const auto& [from, to] : moves) {
+        std::optional<std::string> fromKey = listedKeyOf(from);
+        std::optional<std::string> toKey = listedKeyOf(to);
+        if (!fromKey || !toKey) return false;
+        const MovedFileId* file = names_.find(*fromKey);
+        if (!file) return false;
+        followed.push_back({std::move(*fromKey), std::move(*toKey), *file});
+    }
+    for (const Followed& f : followed) names_.erase(f.fromKey);
+    for (const Followed& f : followed) {
+        names_.erase(f.toKey);
+        names_.tryEmplace(f.toKey, f.file);
+    }
     return true;
 }
 

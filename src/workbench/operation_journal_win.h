@@ -18,6 +18,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "common/key_table.h"
 #include "workbench/move_engine.h"
@@ -88,10 +90,12 @@ class FolderListingProbe : public NameProbe {
     void listFolders(const std::vector<std::string>& folders, const std::atomic<bool>& stop);
     // Whether any folder has been listed.
     bool listedAny() const { return !listedFolders_.empty(); }
-    // A file moved from `from` to `to` since the listing: the listed names
-    // follow it. False, and nothing changed, when either path lies outside
-    // the folders listed (or is one the listing cannot judge).
-    bool noteMoved(const std::string& from, const std::string& to);
+    // The files moved (from, to) since the listing, all of them (a swap or
+    // a cycle among them too): the listed names follow them, each with its
+    // file's identity. False, and nothing changed, when a path lies outside
+    // the folders listed (or is one the listing cannot judge) or a moved file
+    // was not listed.
+    bool followMoves(const std::vector<std::pair<std::string, std::string>>& moves);
     // What look-ups do while they wait (nothing once set to nullptr).
     void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
 

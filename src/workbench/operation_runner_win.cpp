@@ -283,9 +283,7 @@ void OperationRunner::undoLast() {
     if (result.failures.empty() && result.stuck.empty() && plan.refused.empty() &&
         undo->folders.empty()) {
         names->setIdle(nullptr);
-        bool followed = true;
-        for (const PlannedMove& m : plan.moves) followed = followed && names->noteMoved(m.from, m.to);
-        if (followed) listingAfterUndo_ = std::move(names);
+        if (names->followMoves(moved)) listingAfterUndo_ = std::move(names);
     }
 
     const std::map<size_t, std::string> reasons = reasonsOf(plan, result, undo->requests, ports);

@@ -510,6 +510,46 @@ TEST_F(UndoTest, ASwapThroughASmallAndACapitalRomanNumeralSucceeds) {
     EXPECT_EQ(filesBelow(dir.path()), (Files{{"x.txt", "one"}, {capital, "two"}}));
 }
 
+// The listing that the undo hands to the marking follows its moves all at
+// once: after a swap, a move to a free name and a change of case, it answers
+// for every name as a fresh listing of the folder does, each file with its
+// identity (moved one after the other, the swap lost a file).
+TEST_F(UndoTest, TheListingFollowsTheMovesAsAFreshListingSeesThem) {
+    TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt", "outside.txt"})
+        ASSERT_TRUE(writeFile(dir / name, name));
+    qv::FolderListingProbe followed(nullptr);
+    EXPECT_TRUE(followed.exists(dir / "a.txt"));  // lists the folder
+    const std::vector<std::pair<std::string, std::string>> moves = {
+        {dir / "a.txt", dir / "b.txt"}, {dir / "b.txt", dir / "a.txt"},
+        {dir / "c.txt", dir / "d.txt"}, {dir / "e.txt", dir / "E.txt"}};
+    auto move = [&](const std::string& from, const std::string& to) {
+        return MoveFileW(qv::wideOf(from).c_str(), qv::wideOf(to).c_str()) != FALSE;
+    };
+    ASSERT_TRUE(move(dir / "a.txt", dir / "swap.tmp"));
+    ASSERT_TRUE(move(dir / "b.txt", dir / "a.txt"));
+    ASSERT_TRUE(move(dir / "swap.tmp", dir / "b.txt"));
+    ASSERT_TRUE(move(dir / "c.txt", dir / "d.txt"));
+    ASSERT_TRUE(move(dir / "e.txt", dir / "E.txt"));
+    ASSERT_TRUE(followed.followMoves(moves));
+    const qv::FolderListingProbe fresh(nullptr);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "E.txt", "outside.txt",
+                             "swap.tmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        EXPECT_EQ(followed.exists(path), fresh.exists(path));
+        const std::optional<qv::MovedFileId> was = followed.identity(path);
+        const std::optional<qv::MovedFileId> is = fresh.identity(path);
+        ASSERT_EQ(was.has_value(), is.has_value());
+        if (was) {
+            EXPECT_EQ(was->index, is->index);
+        }
+    }
+    // A move out of the folders listed is not followed, and changes nothing.
+    EXPECT_FALSE(followed.followMoves({{dir / "d.txt", "Q:\\elsewhere\\d.txt"}}));
+    EXPECT_TRUE(followed.exists(dir / "d.txt"));
+}
+
 // The undo goes by the file, not by its name: a file renamed by the run and
 // then renamed again by the user, with a new file under the run's name, stays
 // where the user put it, and the new file keeps its name.
