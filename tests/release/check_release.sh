@@ -80,9 +80,11 @@ actual=$(unzip -Z1 "$zip_a")
 [ "$actual" = "$expected" ] || fail "archive lists: $(printf '%s' "$actual" | tr '\n' ' ')"
 # No extra fields (owners, times) and no UTF-8 flag; every file's time is the commit's.
 grep -q "length of extra field: *[1-9]" <<<"$(unzip -Z -v "$zip_a")" && fail "extra fields in the archive"
+# A zip keeps times in steps of two seconds, and zip rounds an odd second up
+# (a commit at 11:41:59 is stored as 11:42:00).
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1767225600)}
-stamp=$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M)
-unzip -Z -T "$zip_a" | awk -v s="$stamp" 'NR>1 && /^[-d]/ { if (index($7, s) != 1) bad=1 } END { exit bad }' ||
+stamp=$(TZ=UTC date -d "@$((epoch + epoch % 2))" +%Y%m%d.%H%M%S)
+unzip -Z -T "$zip_a" | awk -v s="$stamp" 'NR>1 && /^[-d]/ { if ($7 != s) bad=1 } END { exit bad }' ||
   fail "a file time in the archive is not the commit's ($stamp)"
 
 unpacked="$work/unpacked"
