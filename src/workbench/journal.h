@@ -155,6 +155,9 @@ struct Journal {
 
     // Files may have moved: the plan was complete (or work after it is seen).
     bool started() const { return valid && (planCount.has_value() || progress); }
+    // Cut off (the program stopped while it ran) and not yet finished or
+    // rolled back: it awaits recovery.
+    bool cutOff() const { return started() && !done && !rolledBack; }
     // Moves the plan names that were not read: damaged.
     uint64_t missingMoves() const;
 };

@@ -1,9 +1,9 @@
 #include "workbench/move_engine.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "common/key_table.h"
 #include "common/text936.h"
 
 namespace qv {
@@ -185,7 +185,7 @@ bool movesFolders(const Journal& journal) {
 Recovery recoverJournal(Journal& journal, MovePorts& ports) {
     Recovery recovery;
     recovery.kind = journal.kind;
-    if (!journal.started() || journal.done || journal.rolledBack) return recovery;
+    if (!journal.cutOff()) return recovery;
     // The duplicate filter's runs are ended by its own code, from its records.
     if (isDuplicateFilterKind(journal.kind)) return recovery;
     // A line cut off when the program stopped stays damaged; what follows must
@@ -513,10 +513,10 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
         // folder has now. The old places by key; a request's key is looked up
         // there up to each of its "\", the last first (one look-up per level,
         // not one comparison with every other request).
-        std::unordered_map<std::string, size_t> oldPlaces;  // old key, request
+        KeyTable<size_t> oldPlaces;  // old key, request
         oldPlaces.reserve(plan.requests.size());
         for (size_t i = 0; i < plan.requests.size(); ++i)
-            oldPlaces.emplace(pathKey(plan.requests[i].to), i);
+            oldPlaces.tryEmplace(pathKey(plan.requests[i].to), i);
         std::vector<size_t> separators;
         for (MoveRequest& request : plan.requests) {
             const std::string key = pathKey(request.to);
@@ -527,11 +527,11 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
                 at += length;
             }
             for (auto s = separators.rbegin(); s != separators.rend(); ++s) {
-                const auto found = oldPlaces.find(key.substr(0, *s));
-                if (found == oldPlaces.end()) continue;
+                const size_t* found = oldPlaces.find(std::string_view(key).substr(0, *s));
+                if (!found) continue;
                 const size_t inside = pathLengthOfKeyPrefix(request.to, *s);
                 if (inside == std::string::npos) continue;
-                request.to = plan.requests[found->second].from + request.to.substr(inside);
+                request.to = plan.requests[*found].from + request.to.substr(inside);
                 break;
             }
         }

@@ -83,14 +83,6 @@ struct AwaitsAnswer {
 std::mutex g_awaitsLock;
 AwaitsAnswer g_awaits;
 
-}  // namespace
-
-namespace {
-
-bool awaitsRecovery(const Journal& journal) {
-    return journal.started() && !journal.done && !journal.rolledBack;
-}
-
 void noteAnswer(const std::string& bytes, size_t digest, bool awaits) {
     const std::lock_guard<std::mutex> hold(g_awaitsLock);
     g_awaits = AwaitsAnswer{true, bytes.size(), digest, awaits};
@@ -106,7 +98,7 @@ bool journalAwaitsRecovery() {
         if (g_awaits.known && g_awaits.size == bytes.size() && g_awaits.digest == digest)
             return g_awaits.awaits;
     }
-    const bool awaits = awaitsRecovery(readJournal(bytes));
+    const bool awaits = readJournal(bytes).cutOff();
     noteAnswer(bytes, digest, awaits);
     return awaits;
 }
@@ -114,7 +106,7 @@ bool journalAwaitsRecovery() {
 Journal readLastJournal() {
     const std::string bytes = readJournalFile();
     Journal journal = readJournal(bytes);
-    noteAnswer(bytes, std::hash<std::string_view>()(bytes), awaitsRecovery(journal));
+    noteAnswer(bytes, std::hash<std::string_view>()(bytes), journal.cutOff());
     return journal;
 }
 

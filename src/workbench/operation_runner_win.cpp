@@ -174,7 +174,7 @@ void OperationRunner::recoverLastOperation() {
         host_.logLine("上次操作的记录无法读取，没有据此移动任何文件");
         host_.logLine(kLogRuleLine);
     }
-    const bool cutOff = journal.started() && !journal.done && !journal.rolledBack;
+    const bool cutOff = journal.cutOff();
     if (!cutOff && !(journal.started() && journal.damagedLines > 0)) {
         setUndoAvailable(isUndoable(journal));
         return;
@@ -238,7 +238,7 @@ void OperationRunner::undoLast() {
     // The journal is read once for both questions: whether the last operation
     // was cut off, and what it moved.
     Journal last = readLastJournal();
-    if (last.started() && !last.done && !last.rolledBack) {
+    if (last.cutOff()) {
         recoverLastOperation();
         last = readLastJournal();
     }

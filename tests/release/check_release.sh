@@ -12,9 +12,8 @@
 # named otherwise, compiles anew without the cache the objects where a folder
 # could show (the program's own source, a core and a Windows source, the
 # resources, and the skin library the program carries), and each must equal
-# the first build's byte for byte; so a
-# compilation anew in any folder gives the cached bytes, and the cache changes
-# no byte.
+# the first build's byte for byte; so a compilation anew in any folder gives
+# the cached bytes, and the cache changes no byte.
 #
 #   check_release.sh <work folder>
 set -euo pipefail
