@@ -243,8 +243,8 @@ DuplicateRunOutcome moveAsideRun(const DeletionPlan& plan, const std::string& sa
     std::string head = duplicateJournalHeader(DuplicateOperation::kMoveAside, runId);
     for (std::size_t n = 0; n < aside.moves.size(); ++n) {
         const MoveAsideMove& m = aside.moves[n];
-        head += journalMove(n, m.from, std::string(), m.to,
-                            movedIdOf(plan.items[checked[m.row]].stamp));
+        appendJournalMove(head, n, m.from, std::string_view(), m.to,
+                          movedIdOf(plan.items[checked[m.row]].stamp));
     }
     head += journalPlanEnd(aside.moves.size());
     if (!journal.start() || !journal.write(head, true)) {

@@ -139,13 +139,24 @@ std::optional<MovedFileId> decodeIdentity(std::string_view field) {
     return file;
 }
 
-std::string hexOf(uint64_t value) {
-    std::string text;
+void appendHex(std::string& out, uint64_t value) {
+    char digits[16];
+    size_t n = 0;
     do {
-        text.insert(text.begin(), kHexLower[value & 0xF]);
+        digits[n++] = kHexLower[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    return text;
+    while (n > 0) out += digits[--n];
+}
+
+void appendDecimal(std::string& out, uint64_t value) {
+    char digits[20];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) out += digits[--n];
 }
 
 bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
@@ -273,31 +284,66 @@ bool isDuplicateFilterKind(OperationKind kind) {
            kind == OperationKind::kUnlinks;
 }
 
+namespace {
+
+// A line is written in place: room for the checksum, the record, then the
+// checksum of what was written after it.
+size_t beginLine(std::string& out) {
+    out.append("00000000 ");
+    return out.size();
+}
+
+void endLine(std::string& out, size_t recordStart) {
+    const uint32_t crc = crc32Of(std::string_view(out).substr(recordStart));
+    for (size_t i = 0; i < 8; ++i) out[recordStart - 2 - i] = kHexLower[(crc >> (4 * i)) & 0xF];
+    out += '\n';
+}
+
+void appendPathField(std::string& out, std::string_view path) {
+    if (path.empty()) {
+        out += '-';
+        return;
+    }
+    for (char c : path) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (mustEscape(b)) {
+            out += '%';
+            out += kHexUpper[b >> 4];
+            out += kHexUpper[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+}
+
+void appendFileField(std::string& out, const MovedFileId& file) {
+    if (file.folder) {
+        out += "d:";
+        appendHex(out, file.index);
+        return;
+    }
+    appendHex(out, file.index);
+    out += ':';
+    appendHex(out, file.size);
+    out += ':';
+    appendHex(out, file.writeTime);
+}
+
+}  // namespace
+
 std::string journalLine(std::string_view record) {
-    const uint32_t crc = crc32Of(record);
-    std::string line(8, '0');
-    for (int i = 0; i < 8; ++i)
-        line[static_cast<size_t>(7 - i)] = kHexLower[(crc >> (4 * i)) & 0xF];
-    line += ' ';
+    std::string line;
+    line.reserve(record.size() + 10);
+    const size_t start = beginLine(line);
     line += record;
-    line += '\n';
+    endLine(line, start);
     return line;
 }
 
 std::string journalPathField(std::string_view path) {
-    if (path.empty()) return "-";
     std::string field;
     field.reserve(path.size());
-    for (char c : path) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (mustEscape(b)) {
-            field += '%';
-            field += kHexUpper[b >> 4];
-            field += kHexUpper[b & 0xF];
-        } else {
-            field += c;
-        }
-    }
+    appendPathField(field, path);
     return field;
 }
 
@@ -317,25 +363,36 @@ bool sameFile(const MovedFileId& a, const MovedFileId& b) {
     return a.folder || (a.size == b.size && a.writeTime == b.writeTime);
 }
 
+void appendJournalMove(std::string& out, uint64_t n, std::string_view from,
+                       std::string_view temp, std::string_view to,
+                       const std::optional<MovedFileId>& file) {
+    const size_t start = beginLine(out);
+    out += "M ";
+    appendDecimal(out, n);
+    out += ' ';
+    appendPathField(out, from);
+    out += ' ';
+    appendPathField(out, temp);
+    out += ' ';
+    appendPathField(out, to);
+    if (file) {
+        out += ' ';
+        appendFileField(out, *file);
+    }
+    endLine(out, start);
+}
+
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
                         std::string_view to, const std::optional<MovedFileId>& file) {
-    std::string record = "M " + std::to_string(n);
-    record += ' ';
-    record += journalPathField(from);
-    record += ' ';
-    record += journalPathField(temp);
-    record += ' ';
-    record += journalPathField(to);
-    if (file) {
-        record += ' ';
-        record += journalFileField(*file);
-    }
-    return journalLine(record);
+    std::string line;
+    appendJournalMove(line, n, from, temp, to, file);
+    return line;
 }
 
 std::string journalFileField(const MovedFileId& file) {
-    return file.folder ? "d:" + hexOf(file.index)
-                       : hexOf(file.index) + ":" + hexOf(file.size) + ":" + hexOf(file.writeTime);
+    std::string field;
+    appendFileField(field, file);
+    return field;
 }
 
 std::optional<MovedFileId> journalFileOf(std::string_view field) { return decodeIdentity(field); }

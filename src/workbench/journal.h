@@ -93,6 +93,10 @@ std::string journalPathField(std::string_view path);
 std::string journalHeader(OperationKind kind, std::string_view runId);
 std::string journalMove(uint64_t n, std::string_view from, std::string_view temp,
                         std::string_view to, const std::optional<MovedFileId>& file = {});
+// The same line added to `out` (a plan of many moves is written in one piece).
+void appendJournalMove(std::string& out, uint64_t n, std::string_view from,
+                       std::string_view temp, std::string_view to,
+                       const std::optional<MovedFileId>& file = {});
 std::string journalPlanEnd(uint64_t count);
 std::string journalFolder(std::string_view folder);
 std::string journalMark(char mark);                  // 'P', 'D' or 'R'

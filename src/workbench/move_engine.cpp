@@ -41,9 +41,12 @@ RunResult runPlan(OperationKind kind, std::string_view runId, const MovePlan& pl
                   const std::vector<std::string>& folders, MovePorts& ports) {
     RunResult result;
     std::string head = journalHeader(kind, runId);
+    size_t bytes = head.size();
+    for (const PlannedMove& m : plan.moves) bytes += m.from.size() + m.temp.size() + m.to.size() + 80;
+    head.reserve(bytes);
     for (size_t k = 0; k < plan.moves.size(); ++k) {
         const PlannedMove& m = plan.moves[k];
-        head += journalMove(k, m.from, m.temp, m.to, m.file);
+        appendJournalMove(head, k, m.from, m.temp, m.to, m.file);
     }
     for (const std::string& folder : folders) head += journalFolder(folder);
     head += journalPlanEnd(plan.moves.size());

@@ -162,26 +162,25 @@ void OperationRunner::recoverLastOperation() {
     if (journal.valid && isDuplicateFilterKind(journal.kind)) {
         const std::vector<std::string> lines = recoverDuplicateOperation();
         if (!lines.empty()) {
-            host_.logLine(kLogRuleLine);
-            for (const std::string& line : lines) host_.logLine(line);
-            host_.logLine(kLogRuleLine);
+            std::vector<std::string> log{kLogRuleLine};
+            log.insert(log.end(), lines.begin(), lines.end());
+            log.emplace_back(kLogRuleLine);
+            host_.logLines(log);
         }
         setUndoAvailable(false);
         return;
     }
     if (!bytes.empty() && !journal.valid) {
-        host_.logLine(kLogRuleLine);
-        host_.logLine("上次操作的记录无法读取，没有据此移动任何文件");
-        host_.logLine(kLogRuleLine);
+        host_.logLines({kLogRuleLine, "上次操作的记录无法读取，没有据此移动任何文件", kLogRuleLine});
     }
     const bool cutOff = journal.cutOff();
     if (!cutOff && !(journal.started() && journal.damagedLines > 0)) {
         setUndoAvailable(isUndoable(journal));
         return;
     }
-    host_.logLine(kLogRuleLine);
+    std::vector<std::string> log{kLogRuleLine};
     if (journal.damagedLines > 0) {
-        host_.logLine("上次操作的记录有 " + std::to_string(journal.damagedLines) +
+        log.push_back("上次操作的记录有 " + std::to_string(journal.damagedLines) +
                       " 行已损坏，其中涉及的文件未作改动");
     }
     if (cutOff) {
@@ -194,34 +193,35 @@ void OperationRunner::recoverLastOperation() {
         const std::string moved = std::to_string(recovery.moved);
         switch (recovery.outcome) {
             case Recovery::Outcome::kNothing:
-                host_.logLine("上次的" + operationName(journal.kind) +
+                log.push_back("上次的" + operationName(journal.kind) +
                               "在中途被中断，操作记录无法写入，未作处理");
                 break;
             case Recovery::Outcome::kRolledBack:
-                host_.logLine("上次的重命名在中途被中断，已回滚：" + moved + " 个文件恢复原名");
+                log.push_back("上次的重命名在中途被中断，已回滚：" + moved + " 个文件恢复原名");
                 break;
             case Recovery::Outcome::kFinished:
-                host_.logLine(recovery.kind == OperationKind::kUndo
+                log.push_back(recovery.kind == OperationKind::kUndo
                                   ? "上次的撤销在中途被中断，已完成：" + moved + " 个文件移回原处"
                                   : "上次的重命名在中途被中断，已完成：" + moved +
                                         " 个文件改为新名称");
                 break;
             case Recovery::Outcome::kDistributionEnded:
-                host_.logLine("上次的" + operationName(journal.kind) +
+                log.push_back("上次的" + operationName(journal.kind) +
                               "在中途被中断：已移动的文件留在新位置，可以撤销");
                 break;
         }
         if (recovery.failed > 0)
-            host_.logLine("有 " + std::to_string(recovery.failed) + " 个文件未能移动");
+            log.push_back("有 " + std::to_string(recovery.failed) + " 个文件未能移动");
         if (!recovery.stuck.empty()) {
             std::string names;
             for (size_t i = 0; i < recovery.stuck.size() && i < FailureList::kShownNames; ++i)
                 names += (i ? "、" : "") + fileNameOf(recovery.stuck[i], true);
-            host_.logLine("有 " + std::to_string(recovery.stuck.size()) +
+            log.push_back("有 " + std::to_string(recovery.stuck.size()) +
                           " 个文件仍在临时名称下：" + names);
         }
     }
-    host_.logLine(kLogRuleLine);
+    log.emplace_back(kLogRuleLine);
+    host_.logLines(log);
     setUndoAvailable(isUndoable(journal));
 }
 
@@ -287,14 +287,14 @@ void OperationRunner::undoLast() {
     }
 
     const std::map<size_t, std::string> reasons = reasonsOf(plan, result, undo->requests, ports);
-    host_.logLine(kLogRuleLine);
-    host_.logLine("撤销上次操作：" + operationName(last.kind));
-    host_.logLine("已移回 " + std::to_string(result.moved) + " 个文件");
+    std::vector<std::string> log{kLogRuleLine, "撤销上次操作：" + operationName(last.kind),
+                                 "已移回 " + std::to_string(result.moved) + " 个文件"};
     if (result.foldersRemoved > 0)
-        host_.logLine("已删除 " + std::to_string(result.foldersRemoved) + " 个空子目录");
+        log.push_back("已删除 " + std::to_string(result.foldersRemoved) + " 个空子目录");
     if (!reasons.empty())
-        host_.logLine("有 " + std::to_string(reasons.size()) + " 个文件未能移回，留在原处");
-    host_.logLine(kLogRuleLine);
+        log.push_back("有 " + std::to_string(reasons.size()) + " 个文件未能移回，留在原处");
+    log.emplace_back(kLogRuleLine);
+    host_.logLines(log);
     const FailureList failures =
         failureListOf(reasons, [&](size_t i) { return undo->names[i]; });
     showFailureReport(failures, "撤销完毕，但有 " + std::to_string(failures.count()) +
@@ -307,7 +307,7 @@ bool DistributionJournal::start(OperationKind kind, const std::vector<Move>& mov
     moves_ = moves;
     std::string head = journalHeader(kind, newRunId());
     for (size_t k = 0; k < moves_.size(); ++k)
-        head += journalMove(k, moves_[k].from, std::string(), moves_[k].to);
+        appendJournalMove(head, k, moves_[k].from, std::string_view(), moves_[k].to);
     head += journalPlanEnd(moves_.size());
     return journal_.start() && journal_.write(head, true);
 }

@@ -32,6 +32,11 @@ class OperationHost {
     virtual void pumpIfDue() = 0;
     // Adds a line to the window's log.
     virtual void logLine(const std::string& text) = 0;
+    // Adds lines to the window's log; a window whose log box costs something
+    // for each addition adds them in one go.
+    virtual void logLines(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) logLine(line);
+    }
     // Files that moved: each (from, to); the window shows them where they are.
     virtual void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) = 0;
     // Whether "撤销上次操作" has something to undo now.

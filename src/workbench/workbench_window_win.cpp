@@ -1136,14 +1136,23 @@ DistributionCells WorkbenchWindow::rowCells(int row) {
 // The only writer of the log box: the caret goes after the last character
 // (positions count UTF-16 units), is scrolled into view, and the text with
 // CR LF replaces the empty selection.
-void WorkbenchWindow::appendLogLine(const std::string& text) {
+void WorkbenchWindow::appendLogLine(const std::string& text) { appendLogLines({text}); }
+
+// Several lines go in with one replacement: each costs the box a few
+// milliseconds under Wine, whatever its length.
+void WorkbenchWindow::appendLogLines(const std::vector<std::string>& lines) {
     HWND box = control(kId编辑框24);
-    if (!box) return;
+    if (!box || lines.empty()) return;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
     const LRESULT end = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
     SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
-    const std::wstring line = wideOf(text + "\r\n");
-    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+    const std::wstring wide = wideOf(text);
+    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 }  // namespace qv

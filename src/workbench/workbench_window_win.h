@@ -147,6 +147,7 @@ public:
     }
     // Adds the text and CR LF at the end of the log box 编辑框24.
     void appendLogLine(const std::string& text);
+    void appendLogLines(const std::vector<std::string>& lines);
     // Whether "撤销上次操作" of 功能列表 is enabled: the journal holds an
     // operation that can be undone.
     bool undoAvailable() const { return runner_.undoAvailable(); }
@@ -176,6 +177,7 @@ public:
     bool closed() const override { return destroyed_; }
     void pumpIfDue() override;
     void logLine(const std::string& text) override { appendLogLine(text); }
+    void logLines(const std::vector<std::string>& lines) override { appendLogLines(lines); }
     void filesMoved(const std::vector<std::pair<std::string, std::string>>& moved) override;
     void undoAvailabilityChanged(bool available) override;
     void pauseIdleWork() override {
