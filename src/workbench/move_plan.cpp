@@ -113,14 +113,18 @@ size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength) {
     return keyed == keyLength ? i : std::string_view::npos;
 }
 
-std::string folderPartOf(std::string_view path) {
+size_t folderLengthOf(std::string_view path) {
     size_t end = 0;
     for (size_t i = 0; i < path.size();) {
         const size_t length = charLengthAt(path, i);
         if (length == 1 && path[i] == '\\') end = i + 1;
         i += length;
     }
-    return std::string(path.substr(0, end));
+    return end;
+}
+
+std::string folderPartOf(std::string_view path) {
+    return std::string(path.substr(0, folderLengthOf(path)));
 }
 
 size_t pathDepth(std::string_view path) {

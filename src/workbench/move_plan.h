@@ -66,8 +66,10 @@ void appendPathKey(std::string& key, std::string_view path);
 size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength);
 
 // The folder part of a path: up to and including its last "\" (a trail byte
-// 0x5C does not count); empty when it has none.
+// 0x5C does not count); empty when it has none. Its length alone, of a path
+// or of a key.
 std::string folderPartOf(std::string_view path);
+size_t folderLengthOf(std::string_view path);
 
 // Temporary names: "~qv" + run id + "." + a decimal number + ".tmp", in the
 // folder of the file they stand for. A run id is 1 to 16 hexadecimal digits

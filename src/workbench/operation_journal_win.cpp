@@ -162,18 +162,6 @@ namespace {
 
 uint64_t fileTimeValue(LARGE_INTEGER time) { return static_cast<uint64_t>(time.QuadPart); }
 
-// The length of a path's (or a key's) folder part: up to and with its last
-// "\\", stepping over characters whole (a trail byte 0x5C is none).
-size_t folderLengthOf(std::string_view path) {
-    size_t end = 0;
-    for (size_t i = 0; i < path.size();) {
-        const size_t length = charLengthAt(path, i);
-        if (length == 1 && path[i] == '\\') end = i + 1;
-        i += length;
-    }
-    return end;
-}
-
 // Whether the listing of a path's folder judges the path: a plain name in a
 // folder path of three characters or more (as "X:\") without "." or ".."
 // parts, and no "/" anywhere.

@@ -1,7 +1,12 @@
 #include "workbench/operation_runner_win.h"
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
 
 #include "distribute/distribution.h"
 #include "dupes/duplicate_actions_win.h"
@@ -42,6 +47,25 @@ std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& r
     for (const auto& [request, temp] : result.stuck)
         reasons[request] = "未能改回原名，暂存为 " + fileNameOf(temp, true);
     return reasons;
+}
+
+// The folders an undo of the journal looks in: where each file is and where it
+// was (a folder that the operation moved can add others, which the plan lists
+// when it looks there).
+std::vector<std::string> foldersOf(const Journal& journal) {
+    std::vector<std::string> folders;
+    std::unordered_set<std::string_view> seen;
+    std::string_view last;
+    for (const auto& entry : journal.moves) {
+        for (const std::string* path : {&entry.second.to, &entry.second.from}) {
+            const std::string_view folder =
+                std::string_view(*path).substr(0, folderLengthOf(*path));
+            if (folder == last) continue;
+            last = folder;
+            if (seen.insert(folder).second) folders.emplace_back(folder);
+        }
+    }
+    return folders;
 }
 
 std::string operationName(OperationKind kind) {
@@ -242,8 +266,26 @@ void OperationRunner::undoLast() {
         recoverLastOperation();
         last = readLastJournal();
     }
+    if (!isUndoable(last)) {
+        setUndoAvailable(false);
+        return;
+    }
+    // The folders are listed on another thread while the undo is planned from
+    // the journal: a fresh look, as nothing has moved yet. The plan waits for
+    // the listing (declared after the probe, it ends before the probe goes).
+    auto names = std::make_unique<FolderListingProbe>(nullptr);
+    std::atomic<bool> stopListing{false};
+    std::future<void> listing;
+    try {
+        listing = std::async(std::launch::async, [&names, &stopListing, folders = foldersOf(last)] {
+            names->listFolders(folders, stopListing);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the plan lists the folders as it looks in them.
+    }
     const std::optional<UndoPlan> undo = undoPlanOf(last);
-    if (!undo) {
+    if (!undo) {  // not undoable after all: nothing to wait for
+        stopListing = true;
         setUndoAvailable(false);
         return;
     }
@@ -260,7 +302,8 @@ void OperationRunner::undoLast() {
             if (!host_.closed()) host_.pumpIfDue();
         });
     const std::string runId = newRunId();
-    auto names = std::make_unique<FolderListingProbe>([this] {
+    if (listing.valid()) listing.wait();
+    names->setIdle([this] {
         if (!host_.closed()) host_.pumpIfDue();
     });
     const MovePlan plan = planMoves(undo->requests, *names, TemporaryNames::kCyclesOnly, runId);
