@@ -7,8 +7,11 @@
 #include "main/paths_win.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <string_view>
 #include <cstdint>
 #include <vector>
@@ -213,8 +216,95 @@ void FolderListingProbe::listFolders(const std::vector<std::string>& folders,
     }
 }
 
+// The listing on the other thread: the folders in the order given, each one's
+// entries handed over once `done` has passed it.
+struct FolderListingProbe::Ahead {
+    KeyTable<size_t> slots;  // folder key: its place in `folders`
+    std::vector<std::string> folders, keys;
+    std::vector<FolderEntries> entries;
+    std::mutex mutex;
+    std::condition_variable listed;
+    size_t done = 0;     // folders listed (under the mutex)
+    bool ended = false;  // the thread has stopped (under the mutex)
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void run() {
+        for (size_t i = 0; i < folders.size() && !stop.load(std::memory_order_relaxed); ++i) {
+            readFolder(folders[i], keys[i], entries[i]);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done = i + 1;
+            }
+            listed.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+        }
+        listed.notify_all();
+    }
+};
+
+FolderListingProbe::FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
+
+FolderListingProbe::~FolderListingProbe() { endAhead(); }
+
+void FolderListingProbe::endAhead() {
+    if (!ahead_) return;
+    ahead_->stop = true;
+    ahead_->thread.join();
+    ahead_.reset();
+}
+
+void FolderListingProbe::listAhead(const std::vector<std::string>& folders) {
+    if (ahead_) return;
+    auto ahead = std::make_unique<Ahead>();
+    for (const std::string& folder : folders) {
+        if (folder.size() < 3 || folderLengthOf(folder) != folder.size()) continue;
+        std::string key = pathKey(folder);
+        if (listedFolders_.contains(key) ||
+            !ahead->slots.tryEmplace(key, ahead->folders.size()).second)
+            continue;
+        ahead->folders.push_back(folder);
+        ahead->keys.push_back(std::move(key));
+    }
+    if (ahead->folders.empty()) return;
+    ahead->entries.resize(ahead->folders.size());
+    Ahead* const listing = ahead.get();
+    try {
+        ahead->thread = std::thread([listing] { listing->run(); });
+    } catch (const std::system_error&) {
+        return;  // no thread: each folder is listed as it is looked at
+    }
+    ahead_ = std::move(ahead);
+}
+
 void FolderListingProbe::listFolder(std::string_view folder, std::string_view folderKey) const {
     if (!listedFolders_.tryEmplace(folderKey, true).second) return;
+    FolderEntries own;
+    FolderEntries* entries = nullptr;
+    if (ahead_) {
+        if (const size_t* slot = ahead_->slots.find(folderKey)) {
+            std::unique_lock<std::mutex> lock(ahead_->mutex);
+            ahead_->listed.wait(lock, [&] { return ahead_->done > *slot || ahead_->ended; });
+            if (ahead_->done > *slot) entries = &ahead_->entries[*slot];
+        }
+    }
+    if (!entries) {
+        readFolder(folder, folderKey, own);
+        entries = &own;
+    }
+    size_t at = 0;
+    for (const auto& [length, file] : entries->files) {
+        names_.tryEmplace(std::string_view(entries->keys).substr(at, length), file);
+        at += length;
+    }
+    *entries = FolderEntries();
+}
+
+void FolderListingProbe::readFolder(std::string_view folder, std::string_view folderKey,
+                                    FolderEntries& entries) {
     // One pass over the folder's entries with their file index, size and
     // last-write time. Long names only: generating the short ones costs Wine
     // dearly, and a new name that only a short name holds fails safely when
@@ -224,7 +314,7 @@ void FolderListingProbe::listFolder(std::string_view folder, std::string_view fo
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (dir == INVALID_HANDLE_VALUE) return;
     std::vector<unsigned char> buffer(64 * 1024);
-    std::string entryName, entryKey;
+    std::string entryName;
     while (GetFileInformationByHandleEx(dir, FileIdBothDirectoryInfo, buffer.data(),
                                         static_cast<DWORD>(buffer.size()))) {
         for (size_t at = 0;;) {
@@ -238,9 +328,10 @@ void FolderListingProbe::listFolder(std::string_view folder, std::string_view fo
                     file.size = static_cast<uint64_t>(entry->EndOfFile.QuadPart);
                     file.writeTime = fileTimeValue(entry->LastWriteTime);
                 }
-                entryKey.assign(folderKey);
-                appendPathKey(entryKey, entryName);
-                names_.tryEmplace(entryKey, file);
+                const size_t start = entries.keys.size();
+                entries.keys.append(folderKey);
+                appendPathKey(entries.keys, entryName);
+                entries.files.emplace_back(entries.keys.size() - start, file);
             }
             if (entry->NextEntryOffset == 0) break;
             at += entry->NextEntryOffset;
@@ -259,6 +350,9 @@ std::optional<std::string> FolderListingProbe::listedKeyOf(const std::string& pa
 
 bool FolderListingProbe::followMoves(
     const std::vector<std::pair<std::string, std::string>>& moves) {
+    // What was listed ahead and not yet taken may have been listed after a
+    // move: such folders are listed again when they are looked at.
+    endAhead();
     // First every moved file's identity and its two keys, then every old name
     // out, then every new name in: a name that one file left and another
     // took (a swap) ends with the file that took it.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +77,10 @@ MoveFailure moveFailureOf(DWORD error, bool sourceExists);
 // Valid only while nothing moves.
 class FolderListingProbe : public NameProbe {
   public:
-    explicit FolderListingProbe(std::function<void()> idle) : idle_(std::move(idle)) {}
+    explicit FolderListingProbe(std::function<void()> idle);
+    ~FolderListingProbe() override;
+    FolderListingProbe(const FolderListingProbe&) = delete;
+    FolderListingProbe& operator=(const FolderListingProbe&) = delete;
     bool exists(const std::string& path) const override;
     // From the listing of the path's folder: file index, size, last-write time.
     std::optional<MovedFileId> identity(const std::string& path) const override;
@@ -88,11 +92,17 @@ class FolderListingProbe : public NameProbe {
     // look-ups (the workbench does it on another thread, and hands the probe
     // over when it is done); stops early once `stop` is set.
     void listFolders(const std::vector<std::string>& folders, const std::atomic<bool>& stop);
+    // Lists these folders on another thread, in this order, while the caller
+    // goes on: a look-up in one of them takes its listing once it is there
+    // (waiting for it), so that a plan is made while its folders are listed.
+    // The others are listed as they are looked at, as without a thread.
+    void listAhead(const std::vector<std::string>& folders);
     // Whether any folder has been listed.
     bool listedAny() const { return !listedFolders_.empty(); }
     // The files moved (from, to) since the listing, all of them (a swap or
     // a cycle among them too): the listed names follow them, each with its
-    // file's identity. False, and nothing changed, when a path lies outside
+    // file's identity (folders listed ahead and not yet looked at are listed
+    // anew when they are). False, and nothing changed, when a path lies outside
     // the folders listed (or is one the listing cannot judge) or a moved file
     // was not listed.
     bool followMoves(const std::vector<std::pair<std::string, std::string>>& moves);
@@ -100,6 +110,17 @@ class FolderListingProbe : public NameProbe {
     void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
 
   private:
+    // One folder's entries as read: their keys one after the other, and the
+    // length of each with its file's identity.
+    struct FolderEntries {
+        std::string keys;
+        std::vector<std::pair<size_t, MovedFileId>> files;
+    };
+    struct Ahead;  // the listing on the other thread
+    static void readFolder(std::string_view folder, std::string_view folderKey,
+                           FolderEntries& entries);
+    // Stops the listing ahead and forgets what it listed and was not taken.
+    void endAhead();
     // Lists the folder of the path (whose key is given) once; false when the
     // path is one the listing cannot judge.
     bool listFolderOf(const std::string& path, std::string_view key) const;
@@ -113,6 +134,7 @@ class FolderListingProbe : public NameProbe {
     mutable std::string lastFolder_;        // the folder listed or found listed last
     mutable std::string lastFolderKey_;     // and its key
     mutable KeyTable<MovedFileId> names_;   // keys of listed entries
+    std::unique_ptr<Ahead> ahead_;
 };
 
 // The identity of the file or folder at a path (nothing when it cannot be opened).

@@ -1,11 +1,8 @@
 #include "workbench/operation_runner_win.h"
 
-#include <atomic>
-#include <future>
 #include <map>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
 #include "distribute/distribution.h"
@@ -271,21 +268,12 @@ void OperationRunner::undoLast() {
         return;
     }
     // The folders are listed on another thread while the undo is planned from
-    // the journal: a fresh look, as nothing has moved yet. The plan waits for
-    // the listing (declared after the probe, it ends before the probe goes).
+    // the journal and its moves are planned: a fresh look, as nothing has
+    // moved yet.
     auto names = std::make_unique<FolderListingProbe>(nullptr);
-    std::atomic<bool> stopListing{false};
-    std::future<void> listing;
-    try {
-        listing = std::async(std::launch::async, [&names, &stopListing, folders = foldersOf(last)] {
-            names->listFolders(folders, stopListing);
-        });
-    } catch (const std::system_error&) {
-        // No thread: the plan lists the folders as it looks in them.
-    }
+    names->listAhead(foldersOf(last));
     const std::optional<UndoPlan> undo = undoPlanOf(last);
-    if (!undo) {  // not undoable after all: nothing to wait for
-        stopListing = true;
+    if (!undo) {
         setUndoAvailable(false);
         return;
     }
@@ -302,7 +290,6 @@ void OperationRunner::undoLast() {
             if (!host_.closed()) host_.pumpIfDue();
         });
     const std::string runId = newRunId();
-    if (listing.valid()) listing.wait();
     names->setIdle([this] {
         if (!host_.closed()) host_.pumpIfDue();
     });

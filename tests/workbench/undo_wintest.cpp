@@ -550,6 +550,48 @@ TEST_F(UndoTest, TheListingFollowsTheMovesAsAFreshListingSeesThem) {
     EXPECT_TRUE(followed.exists(dir / "d.txt"));
 }
 
+// The undo lists its folders on another thread while it plans. A probe that
+// lists folders ahead answers for every name as a fresh listing does: in a
+// folder it listed ahead, in one it was not given, and in one that is not
+// there. What it listed ahead and nobody looked at before files moved is not
+// trusted after the moves: that folder is listed anew.
+TEST_F(UndoTest, TheListingAheadAnswersAsAFreshListing) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(qv::wideOf(dir / "one").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(qv::wideOf(dir / "two").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(qv::wideOf(dir / "three").c_str(), nullptr));
+    for (const char* name : {"one\\a.txt", "one\\B.txt", "two\\c.txt", "three\\d.txt", "e.txt"})
+        ASSERT_TRUE(writeFile(dir / name, name));
+    const std::vector<std::string> folders = {dir / "gone\\", dir / "one\\", dir / "ONE\\",
+                                              dir / "two\\", dir.path() + "\\"};
+    qv::FolderListingProbe ahead(nullptr);
+    ahead.listAhead(folders);
+    const qv::FolderListingProbe fresh(nullptr);
+    for (const char* name : {"one\\a.txt", "ONE\\b.txt", "one\\x.txt", "two\\c.txt",
+                             "three\\d.txt", "three\\x.txt", "e.txt", "gone\\a.txt", "one",
+                             "x.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        EXPECT_EQ(ahead.exists(path), fresh.exists(path));
+        const std::optional<qv::MovedFileId> was = ahead.identity(path);
+        const std::optional<qv::MovedFileId> is = fresh.identity(path);
+        ASSERT_EQ(was.has_value(), is.has_value());
+        if (was) {
+            EXPECT_EQ(was->index, is->index);
+        }
+    }
+
+    // "two" is listed ahead (the folder after it has been looked at), then a
+    // file comes into it; after the moves are followed it is seen.
+    qv::FolderListingProbe listed(nullptr);
+    listed.listAhead({dir / "two\\", dir / "three\\"});
+    EXPECT_TRUE(listed.exists(dir / "three\\d.txt"));
+    ASSERT_TRUE(writeFile(dir / "two\\new.txt", "new"));
+    ASSERT_TRUE(listed.followMoves({}));
+    EXPECT_TRUE(listed.exists(dir / "two\\new.txt"));
+    EXPECT_TRUE(listed.exists(dir / "two\\c.txt"));
+}
+
 // The undo goes by the file, not by its name: a file renamed by the run and
 // then renamed again by the user, with a new file under the run's name, stays
 // where the user put it, and the new file keeps its name.
