@@ -97,6 +97,8 @@ class FolderListingProbe : public NameProbe {
     // (waiting for it), so that a plan is made while its folders are listed.
     // The others are listed as they are looked at, as without a thread.
     void listAhead(const std::vector<std::string>& folders);
+    // Stops the listing ahead and forgets what it listed and was not taken.
+    void endAhead();
     // Whether any folder has been listed.
     bool listedAny() const { return !listedFolders_.empty(); }
     // The files moved (from, to) since the listing, all of them (a swap or
@@ -119,8 +121,6 @@ class FolderListingProbe : public NameProbe {
     struct Ahead;  // the listing on the other thread
     static void readFolder(std::string_view folder, std::string_view folderKey,
                            FolderEntries& entries);
-    // Stops the listing ahead and forgets what it listed and was not taken.
-    void endAhead();
     // Lists the folder of the path (whose key is given) once; false when the
     // path is one the listing cannot judge.
     bool listFolderOf(const std::string& path, std::string_view key) const;

@@ -46,23 +46,43 @@ std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& r
     return reasons;
 }
 
-// The folders an undo of the journal looks in: where each file is and where it
+// The folders of the paths added, each once, in the order they come.
+class FolderList {
+  public:
+    void add(const std::string& path) {
+        const std::string_view folder = std::string_view(path).substr(0, folderLengthOf(path));
+        if (folder == last_) return;
+        last_ = folder;
+        if (seen_.insert(folder).second) folders_.emplace_back(folder);
+    }
+    // Valid while the paths added are.
+    const std::vector<std::string>& folders() const { return folders_; }
+
+  private:
+    std::vector<std::string> folders_;
+    std::unordered_set<std::string_view> seen_;
+    std::string_view last_;
+};
+
+// The folders an undo of the moves looks in: where each file is and where it
 // was (a folder that the operation moved can add others, which the plan lists
 // when it looks there).
 std::vector<std::string> foldersOf(const Journal& journal) {
-    std::vector<std::string> folders;
-    std::unordered_set<std::string_view> seen;
-    std::string_view last;
+    FolderList list;
     for (const auto& entry : journal.moves) {
-        for (const std::string* path : {&entry.second.to, &entry.second.from}) {
-            const std::string_view folder =
-                std::string_view(*path).substr(0, folderLengthOf(*path));
-            if (folder == last) continue;
-            last = folder;
-            if (seen.insert(folder).second) folders.emplace_back(folder);
-        }
+        list.add(entry.second.to);
+        list.add(entry.second.from);
     }
-    return folders;
+    return list.folders();
+}
+
+std::vector<std::string> foldersOf(const MovePlan& plan) {
+    FolderList list;
+    for (const PlannedMove& m : plan.moves) {
+        list.add(m.to);
+        list.add(m.from);
+    }
+    return list.folders();
 }
 
 std::string operationName(OperationKind kind) {
@@ -129,7 +149,9 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests, const 
             if (!host_.closed()) host_.pumpIfDue();
         });
     RunResult result;
+    lastRun_ = {};
     if (!plan.moves.empty()) {
+        lastRun_ = {runId, foldersOf(plan)};
         result = runPlan(OperationKind::kRename, runId, plan, {}, ports);
         journal.close();
         if (endedEarly(result)) return;
@@ -256,10 +278,19 @@ void OperationRunner::undoLast() {
     listingAfterUndo_.reset();
     if (busy_ || !undoAvailable_) return;
     Busy busy(*this);
+    // The folders are listed on another thread while the undo is planned from
+    // the journal and its moves are planned: a fresh look, as nothing has
+    // moved yet. The folders of the run this window made last are listed at
+    // once, before the journal says whether that run is the one to undo.
+    auto names = std::make_unique<FolderListingProbe>(nullptr);
+    names->listAhead(lastRun_.folders);
+    bool listedAhead = !lastRun_.folders.empty();
     // The journal is read once for both questions: whether the last operation
     // was cut off, and what it moved.
     Journal last = readLastJournal();
     if (last.cutOff()) {
+        names->endAhead();  // the recovery moves files: listed anew after it
+        listedAhead = false;
         recoverLastOperation();
         last = readLastJournal();
     }
@@ -267,11 +298,11 @@ void OperationRunner::undoLast() {
         setUndoAvailable(false);
         return;
     }
-    // The folders are listed on another thread while the undo is planned from
-    // the journal and its moves are planned: a fresh look, as nothing has
-    // moved yet.
-    auto names = std::make_unique<FolderListingProbe>(nullptr);
-    names->listAhead(foldersOf(last));
+    if (!listedAhead || last.runId != lastRun_.runId) {
+        names->endAhead();
+        names->listAhead(foldersOf(last));
+    }
+    lastRun_ = {};  // after the undo there is nothing to undo
     const std::optional<UndoPlan> undo = undoPlanOf(last);
     if (!undo) {
         setUndoAvailable(false);

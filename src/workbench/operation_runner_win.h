@@ -114,6 +114,12 @@ class OperationRunner {
     bool busy_ = false;
     bool undoAvailable_ = false;
     std::unique_ptr<FolderListingProbe> listingAfterUndo_;
+    // The rename run this window made last: its run id and its folders.
+    struct LastRun {
+        std::string runId;
+        std::vector<std::string> folders;
+    };
+    LastRun lastRun_;
 };
 
 // The journal and the failures of one distribution (letters or numbers): the

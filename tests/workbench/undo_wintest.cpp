@@ -431,6 +431,40 @@ TEST_F(UndoTest, ARunCutOffIsFinishedOrRolledBackWhenTheWorkbenchOpensAgain) {
     }
 }
 
+// A run cut off in the window that made it, and the undo clicked there: the
+// run is finished first, then undone, from a fresh look at the folder after
+// the recovery's moves (the undo starts listing the folders of the window's
+// last run before it reads the journal).
+TEST_F(UndoTest, AnUndoAfterARunCutOffInTheSameWindowFinishesTheRunThenUndoesIt) {
+    TempDir dir;
+    ASSERT_NE(openOn(dir, {{"1.txt", "one"}, {"2.txt", "two"}}, {"2.txt", "1.txt"}), nullptr);
+    numberFrom("1");  // a swap
+    clickWb(W::kId重命名按钮);
+    const Files afterSwap = {{"1.txt", "two"}, {"2.txt", "one"}};
+    ASSERT_EQ(filesBelow(dir.path()), afterSwap);
+    numberFrom("3");  // two moves to free names
+    int seen = 0;
+    WorkbenchWindow::setStopHookForTests(
+        [&](int phase, size_t) { return phase == 2 && seen++ == 1; });
+    clickWb(W::kId重命名按钮);
+    WorkbenchWindow::setStopHookForTests(nullptr);
+    ASSERT_TRUE(qv::journalAwaitsRecovery());
+    const Files cutOff = filesBelow(dir.path());
+    EXPECT_EQ(cutOff.size(), 2u);
+    EXPECT_EQ(cutOff.count("1.txt") + cutOff.count("2.txt"), 1u);  // one of them moved
+    ASSERT_TRUE(bench_->undoAvailable());
+    {
+        // No closing report (a box would say what could not go back).
+        DialogAnswerer report(Answer::button(IDOK), std::string(qv::kProgramTitle), 1000);
+        menuWb(W::kMenu撤销上次操作);
+        EXPECT_FALSE(report.finish()) << report.seen().text;
+    }
+    EXPECT_NE(log().find("上次的重命名在中途被中断，已完成"), std::string::npos) << log();
+    EXPECT_NE(log().find("已移回 2 个文件"), std::string::npos) << log();
+    EXPECT_EQ(filesBelow(dir.path()), afterSwap);
+    EXPECT_FALSE(qv::journalAwaitsRecovery());
+}
+
 // A run cut off, and a new operation started before the workbench was opened
 // again (as a second copy of the program would have): the journal is never
 // emptied while it still needs recovery. The cut-off run is finished first,
