@@ -75,19 +75,30 @@ std::optional<uint64_t> decodeNumber(std::string_view field) {
     return n;
 }
 
-std::vector<std::string_view> splitFields(std::string_view record) {
-    std::vector<std::string_view> fields;
-    fields.reserve(8);  // the longest record has 7
-    size_t at = 0;
-    while (true) {
-        const size_t blank = record.find(' ', at);
-        fields.push_back(
-            record.substr(at, blank == std::string_view::npos ? record.npos : blank - at));
-        if (blank == std::string_view::npos) break;
-        at = blank + 1;
+// The parts of a record between its separators. The longest record has 7
+// fields: the parts past 8 are counted, not kept (no record has that many).
+class Fields {
+  public:
+    Fields(std::string_view record, char separator) {
+        size_t at = 0;
+        while (true) {
+            const size_t next = record.find(separator, at);
+            if (count_ < kKept)
+                parts_[count_] =
+                    record.substr(at, next == std::string_view::npos ? record.npos : next - at);
+            ++count_;
+            if (next == std::string_view::npos) break;
+            at = next + 1;
+        }
     }
-    return fields;
-}
+    size_t size() const { return count_; }
+    std::string_view operator[](size_t i) const { return parts_[i]; }
+
+  private:
+    static constexpr size_t kKept = 8;
+    std::array<std::string_view, kKept> parts_;
+    size_t count_ = 0;
+};
 
 std::optional<OperationKind> kindOfName(std::string_view name) {
     for (OperationKind kind :
@@ -114,14 +125,7 @@ std::optional<uint64_t> decodeHex(std::string_view text) {
 
 std::optional<MovedFileId> decodeIdentity(std::string_view field) {
     MovedFileId file;
-    std::vector<std::string_view> parts;
-    size_t at = 0;
-    while (true) {
-        const size_t colon = field.find(':', at);
-        parts.push_back(field.substr(at, colon == std::string_view::npos ? field.npos : colon - at));
-        if (colon == std::string_view::npos) break;
-        at = colon + 1;
-    }
+    const Fields parts(field, ':');
     if (parts.size() == 2 && parts[0] == "d") {
         const std::optional<uint64_t> index = decodeHex(parts[1]);
         if (!index) return std::nullopt;
@@ -160,7 +164,7 @@ void appendDecimal(std::string& out, uint64_t value) {
 }
 
 bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
-    const std::vector<std::string_view> f = splitFields(record);
+    const Fields f(record, ' ');
     if (f[0].size() != 1) return false;
     const char letter = f[0][0];
     if (firstLine != (letter == 'H')) return false;
@@ -187,8 +191,10 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
             std::optional<std::string> from = decodePath(f[2], false);
             std::optional<std::string> temp = decodePath(f[3], true);
             std::optional<std::string> to = decodePath(f[4], false);
-            if (!n || !from || !temp || !to || journal.moves.count(*n)) return false;
-            JournalMove& move = journal.moves[*n];
+            if (!n || !from || !temp || !to) return false;
+            const auto [at, added] = journal.moves.try_emplace(*n);
+            if (!added) return false;
+            JournalMove& move = at->second;
             move.from = std::move(*from);
             move.temp = std::move(*temp);
             move.to = std::move(*to);

@@ -170,18 +170,33 @@ struct MoveView {
 
 namespace {
 
-// Whether a move of the journal moves a folder that holds another of its paths.
-bool movesFolders(const Journal& journal) {
-    std::vector<std::string> keys;
-    std::unordered_set<std::string> paths;
+// The keys of the journal's paths that are a folder holding another of its
+// paths. (The keys are made in one piece of memory: a journal may name
+// hundreds of thousands of paths.)
+std::unordered_set<std::string> journalFoldersHoldingPaths(const Journal& journal) {
+    std::string bytes;
+    std::vector<std::pair<size_t, size_t>> spans;  // each key's place in `bytes`
+    spans.reserve(journal.moves.size() * 3);
     for (const auto& [n, m] : journal.moves)
         for (const std::string* path : {&m.from, &m.to, &m.temp})
             if (!path->empty()) {
-                keys.push_back(pathKey(*path));
-                paths.insert(keys.back());
+                const size_t start = bytes.size();
+                appendPathKey(bytes, *path);
+                spans.emplace_back(start, bytes.size() - start);
             }
-    return !foldersHolding(keys, paths).empty();
+    std::vector<std::string_view> keys;
+    std::unordered_set<std::string_view> paths;
+    keys.reserve(spans.size());
+    paths.reserve(spans.size());
+    for (const auto& [start, length] : spans) {
+        keys.emplace_back(bytes.data() + start, length);
+        paths.insert(keys.back());
+    }
+    return foldersHolding(keys, paths);
 }
+
+// Whether a move of the journal moves a folder that holds another of its paths.
+bool movesFolders(const Journal& journal) { return !journalFoldersHoldingPaths(journal).empty(); }
 
 }  // namespace
 
@@ -401,15 +416,7 @@ class FolderSteps {
   public:
     explicit FolderSteps(const Journal& journal) {
         // Folders: paths of the journal that hold another of its paths.
-        std::vector<std::string> keys;
-        std::unordered_set<std::string> paths;
-        for (const auto& [n, m] : journal.moves)
-            for (const std::string* path : {&m.from, &m.to, &m.temp})
-                if (!path->empty()) {
-                    keys.push_back(pathKey(*path));
-                    paths.insert(keys.back());
-                }
-        const std::unordered_set<std::string> folders = foldersHolding(keys, paths);
+        const std::unordered_set<std::string> folders = journalFoldersHoldingPaths(journal);
         if (folders.empty()) return;
         std::vector<const JournalMove*> moves;
         for (const auto& entry : journal.moves) moves.push_back(&entry.second);
@@ -494,6 +501,8 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
     if (!isUndoable(journal)) return std::nullopt;
     UndoPlan plan;
     const FolderSteps folderSteps(journal);
+    plan.requests.reserve(journal.moves.size());
+    plan.names.reserve(journal.moves.size());
     size_t k = 0;
     for (const auto& entry : journal.moves) {
         const JournalMove& m = entry.second;
@@ -504,8 +513,7 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
                 now = folderSteps.after(k, std::move(now));
                 from = folderSteps.before(k, std::move(from));
             }
-            const std::string folder = folderPartOf(from);
-            plan.names.push_back(from.substr(folder.size()));
+            plan.names.push_back(from.substr(folderLengthOf(from)));
             plan.requests.push_back({std::move(now), std::move(from), m.file});
         }
         ++k;

@@ -189,6 +189,12 @@ std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& p
     return foldersHoldingKeys(pathKeys, candidates);
 }
 
+std::unordered_set<std::string> foldersHolding(
+    const std::vector<std::string_view>& pathKeys,
+    const std::unordered_set<std::string_view>& candidates) {
+    return foldersHoldingKeys(pathKeys, candidates);
+}
+
 namespace {
 
 constexpr std::string_view kTempHead = "~qv";

@@ -182,6 +182,9 @@ size_t pathDepth(std::string_view path);
 // paths is looked at once, so a batch of files in a few folders costs little.
 std::unordered_set<std::string> foldersHolding(const std::vector<std::string>& pathKeys,
                                                const std::unordered_set<std::string>& candidates);
+std::unordered_set<std::string> foldersHolding(
+    const std::vector<std::string_view>& pathKeys,
+    const std::unordered_set<std::string_view>& candidates);
 
 // The order in which the first phase takes the temporary names: the moves that
 // have one, shallowest path first, in plan order among equals.
