@@ -5,7 +5,8 @@
 // writes its journal first and moves each file once, straight to its new
 // name; the undo ("撤销上次操作") moves each file straight back. Five rounds: the bare loop (its files moved back
 // untimed), then the rename run and its undo, which order alternates; the
-// figures are the best and the median round of each. The journal goes to a
+// figures are the best and the median round of each, and the median of each
+// round's ratio to that round's bare loop. The journal goes to a
 // folder beside the tree.
 // Usage: rename_bench_win.exe <folder>  (the tree is made there on first use)
 #include <windows.h>
@@ -149,6 +150,16 @@ int main(int argc, char** argv) {
             Sleep(1000);
         }
     }
+    // The same round's bare loop as the measure of each run and undo: the
+    // machine's speed drifts over a run of the bench more than it does
+    // within one round.
+    std::vector<double> runPerRound, undoPerRound;
+    for (int round = 0; round < kRounds; ++round) {
+        runPerRound.push_back(run[round] / bare[round]);
+        undoPerRound.push_back(undo[round] / bare[round]);
+    }
+    std::sort(runPerRound.begin(), runPerRound.end());
+    std::sort(undoPerRound.begin(), undoPerRound.end());
     std::sort(bare.begin(), bare.end());
     std::sort(run.begin(), run.end());
     std::sort(undo.begin(), undo.end());
@@ -166,6 +177,8 @@ int main(int argc, char** argv) {
                    run[0] / bare[0], runMedian / bareMedian);
     qvbench::print("undo / bare loop:       best %.2fx, median %.2fx\n", undo[0] / bare[0],
                    undoMedian / bareMedian);
+    qvbench::print("against the same round's bare loop: rename run median %.2fx, undo median %.2fx\n",
+                   runPerRound[kRounds / 2], undoPerRound[kRounds / 2]);
     SendMessageA(bench->hwnd(), WM_CLOSE, 0, 0);
     qv::pumpMessages();
     DestroyWindow(main.hwnd());
