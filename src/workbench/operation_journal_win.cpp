@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <string_view>
@@ -230,13 +231,17 @@ struct FolderListingProbe::Ahead {
     std::thread thread;
 
     void run() {
-        for (size_t i = 0; i < folders.size() && !stop.load(std::memory_order_relaxed); ++i) {
-            readFolder(folders[i], keys[i], entries[i]);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                done = i + 1;
+        try {
+            for (size_t i = 0; i < folders.size() && !stop.load(std::memory_order_relaxed); ++i) {
+                readFolder(folders[i], keys[i], entries[i]);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done = i + 1;
+                }
+                listed.notify_all();
             }
-            listed.notify_all();
+        } catch (const std::bad_alloc&) {
+            // The folders not listed here are listed as they are looked at.
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
