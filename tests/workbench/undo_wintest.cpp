@@ -544,6 +544,23 @@ TEST_F(UndoTest, ASwapThroughASmallAndACapitalRomanNumeralSucceeds) {
     EXPECT_EQ(filesBelow(dir.path()), (Files{{"x.txt", "one"}, {capital, "two"}}));
 }
 
+namespace {
+
+// A probe answers for the path as a fresh listing of its folder does: whether
+// it is there, and which file it is.
+void expectAnswersAsFresh(const qv::FolderListingProbe& probe,
+                          const qv::FolderListingProbe& fresh, const std::string& path) {
+    EXPECT_EQ(probe.exists(path), fresh.exists(path));
+    const std::optional<qv::MovedFileId> was = probe.identity(path);
+    const std::optional<qv::MovedFileId> is = fresh.identity(path);
+    ASSERT_EQ(was.has_value(), is.has_value());
+    if (was) {
+        EXPECT_EQ(was->index, is->index);
+    }
+}
+
+}  // namespace
+
 // The listing that the undo hands to the marking follows its moves all at
 // once: after a swap, a move to a free name and a change of case, it answers
 // for every name as a fresh listing of the folder does, each file with its
@@ -570,14 +587,7 @@ TEST_F(UndoTest, TheListingFollowsTheMovesAsAFreshListingSeesThem) {
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "E.txt", "outside.txt",
                              "swap.tmp"}) {
         SCOPED_TRACE(name);
-        const std::string path = dir / name;
-        EXPECT_EQ(followed.exists(path), fresh.exists(path));
-        const std::optional<qv::MovedFileId> was = followed.identity(path);
-        const std::optional<qv::MovedFileId> is = fresh.identity(path);
-        ASSERT_EQ(was.has_value(), is.has_value());
-        if (was) {
-            EXPECT_EQ(was->index, is->index);
-        }
+        expectAnswersAsFresh(followed, fresh, dir / name);
     }
     // A move out of the folders listed is not followed, and changes nothing.
     EXPECT_FALSE(followed.followMoves({{dir / "d.txt", "Q:\\elsewhere\\d.txt"}}));
@@ -605,14 +615,7 @@ TEST_F(UndoTest, TheListingAheadAnswersAsAFreshListing) {
                              "three\\d.txt", "three\\x.txt", "e.txt", "gone\\a.txt", "one",
                              "x.txt"}) {
         SCOPED_TRACE(name);
-        const std::string path = dir / name;
-        EXPECT_EQ(ahead.exists(path), fresh.exists(path));
-        const std::optional<qv::MovedFileId> was = ahead.identity(path);
-        const std::optional<qv::MovedFileId> is = fresh.identity(path);
-        ASSERT_EQ(was.has_value(), is.has_value());
-        if (was) {
-            EXPECT_EQ(was->index, is->index);
-        }
+        expectAnswersAsFresh(ahead, fresh, dir / name);
     }
 
     // "two" is listed ahead (the folder after it has been looked at), then a
