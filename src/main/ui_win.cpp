@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text_codec.h"
 #include "main/paths_win.h"
 #include "main/resource_ids.h"
 
@@ -60,9 +61,9 @@ void listBoxReplace(HWND listBox, WNDPROC listBoxProc, const TextList& items) {
     size_t bytes = 0;
     for (const std::string& s : items) bytes += (s.size() + 1) * sizeof(wchar_t);
     call(LB_INITSTORAGE, items.size(), static_cast<LPARAM>(bytes));
-    std::wstring wide;
+    std::wstring wide;  // one buffer for every item: no allocation per item
     for (const std::string& s : items) {
-        wide = wideOf(s);
+        textToUtf16(s, wide, true);
         call(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
     SendMessageW(listBox, WM_SETREDRAW, TRUE, 0);
