@@ -174,22 +174,17 @@ namespace {
 // paths. (The keys are made in one piece of memory: a journal may name
 // hundreds of thousands of paths.)
 std::unordered_set<std::string> journalFoldersHoldingPaths(const Journal& journal) {
-    std::string bytes;
-    std::vector<std::pair<size_t, size_t>> spans;  // each key's place in `bytes`
-    spans.reserve(journal.moves.size() * 3);
+    KeyList list;
+    list.reserve(journal.moves.size() * 3);
     for (const auto& [n, m] : journal.moves)
         for (const std::string* path : {&m.from, &m.to, &m.temp})
-            if (!path->empty()) {
-                const size_t start = bytes.size();
-                appendPathKey(bytes, *path);
-                spans.emplace_back(start, bytes.size() - start);
-            }
+            if (!path->empty()) list.add(*path);
     std::vector<std::string_view> keys;
     std::unordered_set<std::string_view> paths;
-    keys.reserve(spans.size());
-    paths.reserve(spans.size());
-    for (const auto& [start, length] : spans) {
-        keys.emplace_back(bytes.data() + start, length);
+    keys.reserve(list.size());
+    paths.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        keys.push_back(list[i]);
         paths.insert(keys.back());
     }
     return foldersHolding(keys, paths);
@@ -528,15 +523,9 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
         oldPlaces.reserve(plan.requests.size());
         for (size_t i = 0; i < plan.requests.size(); ++i)
             oldPlaces.tryEmplace(pathKey(plan.requests[i].to), i);
-        std::vector<size_t> separators;
         for (MoveRequest& request : plan.requests) {
             const std::string key = pathKey(request.to);
-            separators.clear();
-            for (size_t at = 0; at < key.size();) {
-                const size_t length = charLengthAt(key, at);
-                if (length == 1 && key[at] == '\\') separators.push_back(at);
-                at += length;
-            }
+            const std::vector<size_t> separators = separatorsOf(key);
             for (auto s = separators.rbegin(); s != separators.rend(); ++s) {
                 const size_t* found = oldPlaces.find(std::string_view(key).substr(0, *s));
                 if (!found) continue;

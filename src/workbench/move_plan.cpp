@@ -123,6 +123,26 @@ size_t folderLengthOf(std::string_view path) {
     return end;
 }
 
+std::vector<size_t> separatorsOf(std::string_view key) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < key.size();) {
+        const size_t length = charLengthAt(key, i);
+        if (length == 1 && key[i] == '\\') at.push_back(i);
+        i += length;
+    }
+    return at;
+}
+
+void KeyList::add(std::string_view path) {
+    appendPathKey(bytes_, path);
+    ends_.push_back(bytes_.size());
+}
+
+std::string_view KeyList::operator[](size_t k) const {
+    const size_t start = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(bytes_.data() + start, ends_[k] - start);
+}
+
 std::string folderPartOf(std::string_view path) {
     return std::string(path.substr(0, folderLengthOf(path)));
 }
@@ -203,17 +223,6 @@ constexpr std::string_view kTempTail = ".tmp";
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Byte positions of the folder separators of a path key, first to last.
-std::vector<size_t> separatorsOf(const std::string& key) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < key.size();) {
-        const size_t length = charLengthAt(key, i);
-        if (length == 1 && key[i] == '\\') at.push_back(i);
-        i += length;
-    }
-    return at;
-}
-
 // Where a path is while a batch with moves of folders runs: each folder that
 // has moved so far, by its key before the batch, and the path it has now.
 class Relocations {
@@ -236,31 +245,6 @@ class Relocations {
 
   private:
     std::unordered_map<std::string, std::string> now_;
-};
-
-// The keys of a batch's paths, one after another in one buffer (one
-// allocation for the batch instead of one for each key).
-class KeyList {
-  public:
-    void reserve(size_t count) { ends_.reserve(count); }
-    void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
-    void add(std::string_view path) {
-        appendPathKey(bytes_, path);
-        ends_.push_back(bytes_.size());
-    }
-    void addEmpty() { ends_.push_back(bytes_.size()); }
-    void clear() {  // keeps the room
-        bytes_.clear();
-        ends_.clear();
-    }
-    std::string_view operator[](size_t k) const {
-        const size_t start = k == 0 ? 0 : ends_[k - 1];
-        return std::string_view(bytes_.data() + start, ends_[k] - start);
-    }
-
-  private:
-    std::string bytes_;
-    std::vector<size_t> ends_;
 };
 
 // A batch in which one move's file lies inside another move's folder: the

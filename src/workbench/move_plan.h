@@ -70,6 +70,28 @@ size_t pathLengthOfKeyPrefix(std::string_view path, size_t keyLength);
 // or of a key.
 std::string folderPartOf(std::string_view path);
 size_t folderLengthOf(std::string_view path);
+// The byte positions of the folder separators of a path or key, first to last.
+std::vector<size_t> separatorsOf(std::string_view key);
+
+// The keys (pathKey) of many paths, one after another in one buffer: one
+// allocation for a batch instead of one for each key.
+class KeyList {
+  public:
+    void reserve(size_t count) { ends_.reserve(count); }
+    void reserveBytes(size_t bytes) { bytes_.reserve(bytes); }
+    void add(std::string_view path);
+    void addEmpty() { ends_.push_back(bytes_.size()); }
+    void clear() {  // keeps the room
+        bytes_.clear();
+        ends_.clear();
+    }
+    size_t size() const { return ends_.size(); }
+    std::string_view operator[](size_t k) const;
+
+  private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+};
 
 // Temporary names: "~qv" + run id + "." + a decimal number + ".tmp", in the
 // folder of the file they stand for. A run id is 1 to 16 hexadecimal digits

@@ -2,8 +2,6 @@
 
 #include <map>
 #include <optional>
-#include <string_view>
-#include <unordered_set>
 
 #include "distribute/distribution.h"
 #include "dupes/duplicate_actions_win.h"
@@ -45,24 +43,6 @@ std::map<size_t, std::string> reasonsOf(const MovePlan& plan, const RunResult& r
         reasons[request] = "未能改回原名，暂存为 " + fileNameOf(temp, true);
     return reasons;
 }
-
-// The folders of the paths added, each once, in the order they come.
-class FolderList {
-  public:
-    void add(const std::string& path) {
-        const std::string_view folder = std::string_view(path).substr(0, folderLengthOf(path));
-        if (folder == last_) return;
-        last_ = folder;
-        if (seen_.insert(folder).second) folders_.emplace_back(folder);
-    }
-    // Valid while the paths added are.
-    const std::vector<std::string>& folders() const { return folders_; }
-
-  private:
-    std::vector<std::string> folders_;
-    std::unordered_set<std::string_view> seen_;
-    std::string_view last_;
-};
 
 // The folders an undo of the moves looks in: where each file is and where it
 // was (a folder that the operation moved can add others, which the plan lists
