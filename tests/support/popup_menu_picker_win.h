@@ -31,7 +31,7 @@ public:
                 qv::pumpMessages();
             } while (MsgWaitForMultipleObjects(1, &thread_, FALSE, 50, QS_ALLINPUT) !=
                          WAIT_OBJECT_0 &&
-                     GetTickCount() - start < 10000);
+                     GetTickCount() - start < 2 * kWaitMs + 5000);
             WaitForSingleObject(thread_, 10000);
             CloseHandle(thread_);
             thread_ = nullptr;
@@ -56,7 +56,7 @@ private:
     void pick() {
         const DWORD start = GetTickCount();
         HWND menu = nullptr;
-        while (!menu && GetTickCount() - start < 5000) {
+        while (!menu && GetTickCount() - start < kWaitMs) {
             for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
                  w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
                 DWORD pid = 0;
@@ -100,7 +100,7 @@ private:
             // still being set up (a loaded machine) could be lost, and Enter
             // then chose another item.
             const DWORD keysStart = GetTickCount();
-            while (litItem(hmenu) != target && GetTickCount() - keysStart < 5000) {
+            while (litItem(hmenu) != target && GetTickCount() - keysStart < kWaitMs) {
                 const int before = litItem(hmenu);
                 PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
                 const DWORD sent = GetTickCount();
@@ -124,6 +124,11 @@ private:
             if (GetMenuState(hmenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;
         return -1;
     }
+
+    // How long the menu may take to come up, and to light the item: each wait
+    // ends as soon as it is done. A loaded machine (the tests beside
+    // compilations) has taken more than 5 s for it.
+    static constexpr DWORD kWaitMs = 20000;
 
     int downs_;
     HANDLE thread_ = nullptr;
