@@ -95,7 +95,7 @@ class DuplicateActionsTest : public FilterWindowTest {
     void command(int id) { SendMessageW(filter_->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     // Chooses a menu entry that ends with one message box, answered with OK;
     // its text, empty when none came.
-    std::string commandWithMessage(int id, DWORD waitMs = 5000) {
+    std::string commandWithMessage(int id, DWORD waitMs = DialogAnswerer::kDefaultWaitMs) {
         DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"), waitMs);
         command(id);
         answerer.finish();
@@ -152,7 +152,8 @@ TEST_F(DuplicateActionsTest, EachKeepRuleKeepsItsRowOfEveryGroup) {
         ASSERT_TRUE(runToEnd());
         ASSERT_EQ(rows(F::kId超级列表框2), 5);
         EXPECT_TRUE(menuEnabled(c.menu));
-        const std::string message = commandWithMessage(c.menu, c.outsideMessage ? 5000 : 300);
+        const std::string message =
+            commandWithMessage(c.menu, c.outsideMessage ? DialogAnswerer::kDefaultWaitMs : 300);
         EXPECT_EQ(message, c.outsideMessage ? qv::groupsOutsideSaveDirectoryMessage(1) : "");
         TextList left;
         for (const std::string& path : entries) {

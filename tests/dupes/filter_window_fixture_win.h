@@ -133,8 +133,8 @@ protected:
     // answered with OK and its text kept there (empty when none came).
     std::string deleteListed(int answer, std::string* report = nullptr) {
         std::vector<DialogStep> steps = {{Answer::button(answer), "Quorvane", {}}};
-        if (report) steps.push_back({Answer::button(IDOK), "Quorvane", {}});
-        DialogAnswerer answerer(steps, 3000);
+        if (report) steps.push_back({Answer::button(IDOK), "Quorvane", {}, 3000});
+        DialogAnswerer answerer(steps);
         clickFilter(F::kId按钮2);
         answerer.finish();
         if (report) *report = answerer.seen(1).found ? answerer.seen(1).text : std::string();

@@ -201,7 +201,8 @@ void DialogAnswerer::run() {
         for (;;) {
             if (previous && !IsWindow(previous)) search.skip = nullptr;
             EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
-            if (search.found || GetTickCount() - start >= waitMs_) break;
+            const DWORD waitMs = steps_[i].waitMs ? steps_[i].waitMs : waitMs_;
+            if (search.found || GetTickCount() - start >= waitMs) break;
             Sleep(kPollMs);
         }
         if (!search.found) return;

@@ -70,11 +70,18 @@ struct DialogStep {
     Answer answer;
     std::optional<std::string> caption;
     std::function<void(HWND)> inspect;
+    // How long this step waits for its box (0: the answerer's wait); a short
+    // one for a box that may rightly not come.
+    DWORD waitMs = 0;
 };
 
 class DialogAnswerer {
 public:
-    static constexpr DWORD kDefaultWaitMs = 5000;
+    // Long enough for a box that a loaded machine is slow to show (the tests
+    // beside compilations have taken over 5 s): a box that comes after its
+    // answerer has given up is never answered, and its test would wait in it.
+    // A step that expects no box gives a short wait of its own.
+    static constexpr DWORD kDefaultWaitMs = 20000;
 
     // Starts the helper thread; it waits up to `waitMs` for each box.
     explicit DialogAnswerer(Answer answer, std::optional<std::string> caption = std::nullopt,

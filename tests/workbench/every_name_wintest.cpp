@@ -213,8 +213,8 @@ TEST_F(EveryNameTest, ACutOffRunIsFinishedAndUndoneOverEveryName) {
 TEST_F(EveryNameTest, LetterDistributionAndItsUndoReachEveryName) {
     ASSERT_NE(open(), nullptr);
     DialogAnswerer answerer({DialogStep{Answer::button(IDYES), std::string(qv::kProgramTitle), {}},
-                             DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {}}},
-                            3000);
+                             DialogStep{Answer::button(IDOK), std::string(qv::kProgramTitle), {},
+                                        3000}});
     clickWb(W::kId按钮7);
     answerer.finish();
     // Latin letters and Chinese initials to their letter; a character with no

@@ -89,8 +89,9 @@ class UndoTest : public MainWindowTest {
     // A click that should show the closing report: its text, or "" when no
     // box came.
     // Clicks and answers the box that follows with `button`.
-    std::string clickAndReadReport(int id, int button = IDOK) {
-        DialogAnswerer answerer(Answer::button(button), std::string(qv::kProgramTitle));
+    std::string clickAndReadReport(int id, int button = IDOK,
+                                   DWORD waitMs = DialogAnswerer::kDefaultWaitMs) {
+        DialogAnswerer answerer(Answer::button(button), std::string(qv::kProgramTitle), waitMs);
         clickWb(id);
         if (!answerer.finish()) return std::string();
         return answerer.seen().text;
@@ -637,7 +638,7 @@ TEST_F(UndoTest, TheUndoLeavesAFileThatTookTheNameMeanwhileAlone) {
     ASSERT_NE(openOn(dir, {{"a.txt", "A"}, {"x.txt", "X"}}, {"a.txt", "x.txt"}), nullptr);
     setBox(W::kId编辑框20, "1");
     clickWb(W::kId按钮8);  // a1, x1
-    EXPECT_EQ(clickAndReadReport(W::kId重命名按钮), "");
+    EXPECT_EQ(clickAndReadReport(W::kId重命名按钮, IDOK, 1000), "");
     ASSERT_EQ(filesBelow(dir.path()), (Files{{"a1.txt", "A"}, {"x1.txt", "X"}}));
     ASSERT_TRUE(MoveFileW(qv::wideOf(dir / "a1.txt").c_str(), qv::wideOf(dir / "c.txt").c_str()));
     ASSERT_TRUE(writeFile(dir / "a1.txt", "new a1"));
