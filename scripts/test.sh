@@ -90,9 +90,9 @@ fi
 
 # CTest runs a test more than the machine has cores: the Windows test programs
 # wait on their windows and Wine's server part of the time, and the native tests
-# and fuzz targets use that time. At most two Windows test programs run at a
-# time (the resource "wine" of their tests, CMakeLists.txt), as many as have
-# always shared one X server and Wine server.
+# and fuzz targets use that time. At most two Windows programs run at a time
+# (the resource "wine" of their tests, CMakeLists.txt), and of those that open
+# windows only one (the lock "desktop" there).
 cat > "$QV_ROOT/build/ctest-resources.json" <<'JSON'
 {"version": {"major": 1, "minor": 0}, "local": [{"wine": [{"id": "x", "slots": 2}]}]}
 JSON

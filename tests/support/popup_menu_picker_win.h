@@ -98,13 +98,17 @@ private:
             // Down one key at a time, each once the menu shows the last one
             // taken, until the item is lit: keys posted all at once to a menu
             // still being set up (a loaded machine) could be lost, and Enter
-            // then chose another item.
+            // then chose another item. Nor is a key posted while the last one
+            // still waits in the queue: two keys taken together would light
+            // the item after the one meant once Enter was already posted (and
+            // where that item opens a submenu, the menu would stay open).
             const DWORD keysStart = GetTickCount();
             while (litItem(hmenu) != target && GetTickCount() - keysStart < kWaitMs) {
                 const int before = litItem(hmenu);
                 PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-                const DWORD sent = GetTickCount();
-                while (litItem(hmenu) == before && GetTickCount() - sent < 1000) Sleep(5);
+                while (litItem(hmenu) == before && IsWindow(menu) &&
+                       GetTickCount() - keysStart < kWaitMs)
+                    Sleep(5);
             }
         }
         PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
