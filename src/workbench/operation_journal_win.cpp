@@ -206,17 +206,6 @@ bool FolderListingProbe::listFolderOf(const std::string& path, std::string_view 
     return true;
 }
 
-void FolderListingProbe::listFolders(const std::vector<std::string>& folders,
-                                     const std::atomic<bool>& stop) {
-    std::string key;
-    for (const std::string& folder : folders) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        if (folder.size() < 3 || folderLengthOf(folder) != folder.size()) continue;
-        key = pathKey(folder);
-        listFolder(folder, key);
-    }
-}
-
 void FolderList::add(std::string_view path) {
     const std::string_view folder = path.substr(0, folderLengthOf(path));
     if (folder == last_) return;

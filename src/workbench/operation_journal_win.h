@@ -88,14 +88,11 @@ class FolderListingProbe : public NameProbe {
     std::optional<MovedFileId> identityByKey(const std::string& path,
                                              std::string_view key) const override;
 
-    // Lists these folders (full paths ending in "\\") now, ahead of the
-    // look-ups (the workbench does it on another thread, and hands the probe
-    // over when it is done); stops early once `stop` is set.
-    void listFolders(const std::vector<std::string>& folders, const std::atomic<bool>& stop);
-    // Lists these folders on another thread, in this order, while the caller
-    // goes on: a look-up in one of them takes its listing once it is there
-    // (waiting for it), so that a plan is made while its folders are listed.
-    // The others are listed as they are looked at, as without a thread.
+    // Lists these folders (full paths ending in "\\") on another thread, in
+    // this order, while the caller goes on: a look-up in one of them takes its
+    // listing once it is there (waiting for it), so that a plan is made while
+    // its folders are listed. The others are listed as they are looked at, as
+    // without a thread.
     void listAhead(const std::vector<std::string>& folders);
     // Stops the listing ahead and forgets what it listed and was not taken.
     void endAhead();

@@ -602,9 +602,8 @@ void WorkbenchWindow::markRows() {
         // Every row keeps its name, so none is marked; the folders are listed
         // meanwhile for the first change.
         showMarks(std::vector<RowMark>(static_cast<size_t>(table_.rowCount())), 0);
-        if (!markProbe_ && !backgroundListing_.valid()) listNamesInBackground();
+        if (!markProbe_) listNamesInBackground();
     } else {
-        if (!markProbe_ && backgroundListing_.valid()) markProbe_ = backgroundListing_.get();
         if (!markProbe_) markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
         RenameCheck check =
             checkRenameRows(table_, *markProbe_, "0", RenameCheckDepth::kMarks, &markScratch_);
@@ -629,35 +628,25 @@ bool WorkbenchWindow::anyNameChanged() const {
     return false;
 }
 
-void WorkbenchWindow::forgetListedNames() {
-    stopBackgroundListing();
-    markProbe_.reset();
-}
+void WorkbenchWindow::forgetListedNames() { markProbe_.reset(); }
 
 void WorkbenchWindow::listNamesInBackground() {
-    stopBackgroundListing();
-    FolderList list;
-    for (int row = 0; row < table_.rowCount(); ++row) list.add(table_.cellText(row, kPathColumn));
-    std::vector<std::string> folders = list.folders();
-    if (folders.empty()) return;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    try {
-        backgroundListing_ = std::async(std::launch::async, [folders = std::move(folders), stop] {
-            auto probe = std::make_unique<FolderListingProbe>(nullptr);
-            probe->listFolders(folders, *stop);
-            return probe;
-        });
-        stopListing_ = std::move(stop);
-    } catch (const std::system_error&) {
-        // No thread: the marking lists the folders itself when it needs them.
-    }
+    FolderList folders;
+    for (int row = 0; row < table_.rowCount(); ++row)
+        folders.add(table_.cellText(row, kPathColumn));
+    markProbe_ = std::make_unique<FolderListingProbe>(nullptr);
+    markProbe_->listAhead(folders.folders());
 }
 
+// What the marking has taken of the listing stays; a listing of which it took
+// nothing is dropped, and made again for the next marking.
 void WorkbenchWindow::stopBackgroundListing() {
-    if (!backgroundListing_.valid()) return;
-    stopListing_->store(true);
-    backgroundListing_.wait();
-    backgroundListing_ = {};
+    if (!markProbe_) return;
+    if (markProbe_->listedAny()) {
+        markProbe_->endAhead();
+    } else {
+        markProbe_.reset();
+    }
 }
 
 void WorkbenchWindow::showMarks(std::vector<RowMark> marks, size_t markedCount) {

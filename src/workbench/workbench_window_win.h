@@ -19,9 +19,7 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,9 +232,10 @@ private:
     void forgetListedNames();
     bool anyNameChanged() const;
     // Lists the rows' folders on another thread, so that the first change of
-    // a new name finds them listed; the marking takes the listing when it
-    // needs it (waiting for the rest of it).
+    // a new name finds them listed; the marking takes each folder's listing
+    // as it reaches it (FolderListingProbe::listAhead).
     void listNamesInBackground();
+    // Ends that listing while files move or the disk is walked.
     void stopBackgroundListing();
     // Marks the rows again once the pending window events are handled.
     void postMarkRows();
@@ -327,8 +326,6 @@ private:
     bool marksStale_ = false;  // path cells changed after the last marking
     std::unique_ptr<FolderListingProbe> markProbe_;
     PlanScratch markScratch_;  // the marking's planner room, used again at each change
-    std::future<std::unique_ptr<FolderListingProbe>> backgroundListing_;
-    std::shared_ptr<std::atomic<bool>> stopListing_;  // asks the background listing to end
     double lastMarkingSeconds_ = 0;
     HFONT tableFont_ = nullptr;
     std::vector<PathTest> pathTests_;  // per row
