@@ -10,13 +10,9 @@ constexpr DWORD kPollMs = 15;
 constexpr UINT kSendTimeoutMs = 2000;
 constexpr int kMessageTextId = 0xFFFF;
 
-std::string classOf(HWND hwnd) {
-    char buffer[64] = {};
-    int n = GetClassNameA(hwnd, buffer, sizeof(buffer));
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+bool isClass(HWND hwnd, const char* name) {
+    return lstrcmpiA(windowClassOf(hwnd).c_str(), name) == 0;
 }
-
-bool isClass(HWND hwnd, const char* name) { return lstrcmpiA(classOf(hwnd).c_str(), name) == 0; }
 
 struct Search {
     const std::optional<std::string>* caption;
@@ -160,6 +156,12 @@ void answer(const SeenDialog& seen, const Answer& a) {
 }
 
 }  // namespace
+
+std::string windowClassOf(HWND hwnd) {
+    char buffer[64] = {};
+    const int n = GetClassNameA(hwnd, buffer, sizeof(buffer));
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
 
 std::string windowTextOf(HWND hwnd) {
     DWORD_PTR length = 0;

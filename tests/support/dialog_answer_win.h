@@ -111,5 +111,7 @@ private:
 // The text of a window read from another thread of this process, with a
 // bounded wait; empty when its thread does not answer.
 std::string windowTextOf(HWND hwnd);
+// A window's class name ("#32770" for a dialog box, "#32768" for a menu).
+std::string windowClassOf(HWND hwnd);
 
 }  // namespace qvtest

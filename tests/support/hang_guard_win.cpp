@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_answer_win.h"
 
 namespace qvtest {
 
@@ -29,12 +30,6 @@ namespace {
 constexpr DWORD kLimitMs = 240000;
 constexpr DWORD kDismissEveryMs = 10000;
 constexpr DWORD kExitAfterMs = 60000;
-
-std::string classOf(HWND hwnd) {
-    char buffer[64] = {};
-    const int n = GetClassNameA(hwnd, buffer, sizeof(buffer));
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-}
 
 // A window's text as UTF-8 (the error output is read in a UTF-8 terminal),
 // with a bounded wait for its thread.
@@ -58,7 +53,7 @@ BOOL CALLBACK collectShown(HWND hwnd, LPARAM param) {
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
     if (process == GetCurrentProcessId() && IsWindowVisible(hwnd))
-        reinterpret_cast<std::vector<Shown>*>(param)->push_back({hwnd, classOf(hwnd)});
+        reinterpret_cast<std::vector<Shown>*>(param)->push_back({hwnd, windowClassOf(hwnd)});
     return TRUE;
 }
 
@@ -66,7 +61,7 @@ BOOL CALLBACK describeChild(HWND child, LPARAM param) {
     const std::string text = textOf(child);
     if (!text.empty() && IsWindowVisible(child)) {
         auto* out = reinterpret_cast<std::string*>(param);
-        *out += "    " + classOf(child) + " " + std::to_string(GetDlgCtrlID(child)) + ": " +
+        *out += "    " + windowClassOf(child) + " " + std::to_string(GetDlgCtrlID(child)) + ": " +
                 text + "\n";
     }
     return TRUE;
