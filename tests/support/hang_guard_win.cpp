@@ -5,12 +5,12 @@
 // window came (a machine so loaded that the window took longer than the
 // helper's wait), or a key it sent was lost, nothing ever ends the loop, and
 // the program would hold its CTest slot until CTest's limit, saying nothing of
-// where it stood. Instead, once one test has run for kLimitMs, the guard writes
-// the test's name and every window this process shows (class, caption, texts
-// of its controls) to the error output, fails the test, and closes those
-// windows as a user would (Escape to a menu, Cancel to a box), so the test
-// goes on to its end. Should the test still not end within kExitAfterMs, the
-// program ends with exit code 3.
+// where it stood. Instead, once one test has run for kLimitMs, the guard fails
+// the test with every window this process shows (class, caption, texts of its
+// controls, a menu's items), and closes those windows as a user would (Escape
+// to a menu, Cancel to a box), so the test goes on to its end. Should the test
+// still not end within kExitAfterMs, the guard says so on the error output and
+// the program ends with exit code 3.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -110,14 +110,17 @@ void dismiss(const std::vector<Shown>& shown) {
     }
 }
 
-class HangGuard : public testing::EmptyTestEventListener {
+// The guard's state and its thread. It is never destroyed: the thread runs
+// until the process ends, after gtest has deleted its listeners.
+class HangGuard {
 public:
     HangGuard() {
         InitializeCriticalSection(&lock_);
-        CreateThread(nullptr, 0, &HangGuard::watch, this, 0, nullptr);
+        if (HANDLE thread = CreateThread(nullptr, 0, &HangGuard::watch, this, 0, nullptr))
+            CloseHandle(thread);
     }
 
-    void OnTestStart(const testing::TestInfo& info) override {
+    void testStarted(const testing::TestInfo& info) {
         EnterCriticalSection(&lock_);
         name_ = std::string(info.test_suite_name()) + "." + info.name();
         started_ = GetTickCount();
@@ -125,7 +128,7 @@ public:
         reported_ = false;
         LeaveCriticalSection(&lock_);
     }
-    void OnTestEnd(const testing::TestInfo&) override {
+    void testEnded() {
         EnterCriticalSection(&lock_);
         running_ = false;
         LeaveCriticalSection(&lock_);
@@ -184,10 +187,21 @@ private:
     bool reported_ = false;
 };
 
+// What gtest tells its listeners of each test, passed on to the guard.
+class HangGuardListener : public testing::EmptyTestEventListener {
+public:
+    explicit HangGuardListener(HangGuard* guard) : guard_(guard) {}
+    void OnTestStart(const testing::TestInfo& info) override { guard_->testStarted(info); }
+    void OnTestEnd(const testing::TestInfo&) override { guard_->testEnded(); }
+
+private:
+    HangGuard* guard_;
+};
+
 // gtest's main runs the tests; the guard joins as a listener before it does
-// (gtest owns it from then on).
+// (gtest owns the listener from then on).
 const bool g_guarded = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new HangGuard);
+    testing::UnitTest::GetInstance()->listeners().Append(new HangGuardListener(new HangGuard));
     return true;
 }();
 
