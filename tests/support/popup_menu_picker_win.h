@@ -1,9 +1,22 @@
 // Waits on its own thread for the popup menu of this process, notes its items
 // and whether each is grayed, then presses keys in it (down `downs` times and
 // Enter, or Escape when downs is 0).
+//
+// Made on the thread that will run the menu, it keeps that menu to the keys
+// until finish(), as if the user touched nothing else meanwhile:
+// - The thread's windows do not take the order to cancel modes
+//   (WM_CANCELMODE), which ends an open menu without a command. Wine gives it
+//   to the foreground window whenever its X window reports a lost keyboard
+//   focus, and on a loaded machine such a report of an earlier change of
+//   focus (the test's windows coming and going) can arrive while the menu is
+//   open.
+// - The mouse is kept out of it: the menu opens at the pointer, and a pointer
+//   event (a window appearing or going under it) would light the item under
+//   the pointer or none, so that Enter chose another item or none.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <utility>
@@ -17,6 +30,10 @@ namespace qvtest {
 class PopupMenuPicker {
 public:
     explicit PopupMenuPicker(int downs = 0) : downs_(downs) {
+        mouseFilter_ = SetWindowsHookExW(WH_MSGFILTER, &PopupMenuPicker::dropMouseInMenu, nullptr,
+                                         GetCurrentThreadId());
+        EnumThreadWindows(GetCurrentThreadId(), &PopupMenuPicker::keepMode,
+                          reinterpret_cast<LPARAM>(this));
         thread_ = CreateThread(nullptr, 0, &PopupMenuPicker::run, this, 0, nullptr);
     }
     ~PopupMenuPicker() { finish(); }
@@ -36,6 +53,13 @@ public:
             CloseHandle(thread_);
             thread_ = nullptr;
         }
+        if (mouseFilter_) {
+            UnhookWindowsHookEx(mouseFilter_);
+            mouseFilter_ = nullptr;
+        }
+        for (HWND w : kept_)
+            if (IsWindow(w)) RemoveWindowSubclass(w, &PopupMenuPicker::dropCancelMode, 0);
+        kept_.clear();
         return found_;
     }
     const qv::TextList& items() const { return items_; }
@@ -49,6 +73,24 @@ public:
     const std::vector<std::pair<std::string, bool>>& itemStates() const { return states_; }
 
 private:
+    // The menu's loop passes each message here first; true drops it.
+    static LRESULT CALLBACK dropMouseInMenu(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == MSGF_MENU && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+            return TRUE;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static BOOL CALLBACK keepMode(HWND hwnd, LPARAM self) {
+        if (SetWindowSubclass(hwnd, &PopupMenuPicker::dropCancelMode, 0, 0))
+            reinterpret_cast<PopupMenuPicker*>(self)->kept_.push_back(hwnd);
+        return TRUE;
+    }
+    static LRESULT CALLBACK dropCancelMode(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR) {
+        if (msg == WM_CANCELMODE) return 0;
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+
     static DWORD WINAPI run(void* self) {
         static_cast<PopupMenuPicker*>(self)->pick();
         return 0;
@@ -135,6 +177,8 @@ private:
     static constexpr DWORD kWaitMs = 20000;
 
     int downs_;
+    HHOOK mouseFilter_ = nullptr;
+    std::vector<HWND> kept_;  // the windows that keep their modes meanwhile
     HANDLE thread_ = nullptr;
     bool found_ = false;
     qv::TextList items_;
