@@ -519,15 +519,20 @@ std::optional<UndoPlan> undoPlanOf(const Journal& journal) {
         // folder has now. The old places by key; a request's key is looked up
         // there up to each of its "\", the last first (one look-up per level,
         // not one comparison with every other request).
+        // Each key is made once, for both.
+        KeyList keys;
+        keys.reserve(plan.requests.size());
+        for (const MoveRequest& request : plan.requests) keys.add(request.to);
         KeyTable<size_t> oldPlaces;  // old key, request
         oldPlaces.reserve(plan.requests.size());
-        for (size_t i = 0; i < plan.requests.size(); ++i)
-            oldPlaces.tryEmplace(pathKey(plan.requests[i].to), i);
-        for (MoveRequest& request : plan.requests) {
-            const std::string key = pathKey(request.to);
-            const std::vector<size_t> separators = separatorsOf(key);
+        for (size_t i = 0; i < plan.requests.size(); ++i) oldPlaces.tryEmplace(keys[i], i);
+        std::vector<size_t> separators;
+        for (size_t i = 0; i < plan.requests.size(); ++i) {
+            MoveRequest& request = plan.requests[i];
+            const std::string_view key = keys[i];
+            separatorsOf(key, separators);
             for (auto s = separators.rbegin(); s != separators.rend(); ++s) {
-                const size_t* found = oldPlaces.find(std::string_view(key).substr(0, *s));
+                const size_t* found = oldPlaces.find(key.substr(0, *s));
                 if (!found) continue;
                 const size_t inside = pathLengthOfKeyPrefix(request.to, *s);
                 if (inside == std::string::npos) continue;

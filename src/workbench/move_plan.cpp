@@ -123,13 +123,18 @@ size_t folderLengthOf(std::string_view path) {
     return end;
 }
 
-std::vector<size_t> separatorsOf(std::string_view key) {
-    std::vector<size_t> at;
+void separatorsOf(std::string_view key, std::vector<size_t>& at) {
+    at.clear();
     for (size_t i = 0; i < key.size();) {
         const size_t length = charLengthAt(key, i);
         if (length == 1 && key[i] == '\\') at.push_back(i);
         i += length;
     }
+}
+
+std::vector<size_t> separatorsOf(std::string_view key) {
+    std::vector<size_t> at;
+    separatorsOf(key, at);
     return at;
 }
 

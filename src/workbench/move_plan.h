@@ -72,6 +72,8 @@ std::string folderPartOf(std::string_view path);
 size_t folderLengthOf(std::string_view path);
 // The byte positions of the folder separators of a path or key, first to last.
 std::vector<size_t> separatorsOf(std::string_view key);
+// The same into `at` (its room kept), for a loop over many keys.
+void separatorsOf(std::string_view key, std::vector<size_t>& at);
 
 // The keys (pathKey) of many paths, one after another in one buffer: one
 // allocation for a batch instead of one for each key.

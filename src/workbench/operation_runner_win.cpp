@@ -264,13 +264,12 @@ void OperationRunner::undoLast() {
     // once, before the journal says whether that run is the one to undo.
     auto names = std::make_unique<FolderListingProbe>(nullptr);
     names->listAhead(lastRun_.folders);
-    bool listedAhead = !lastRun_.folders.empty();
     // The journal is read once for both questions: whether the last operation
     // was cut off, and what it moved.
     Journal last = readLastJournal();
     if (last.cutOff()) {
         names->endAhead();  // the recovery moves files: listed anew after it
-        listedAhead = false;
+        lastRun_ = {};
         recoverLastOperation();
         last = readLastJournal();
     }
@@ -278,7 +277,7 @@ void OperationRunner::undoLast() {
         setUndoAvailable(false);
         return;
     }
-    if (!listedAhead || last.runId != lastRun_.runId) {
+    if (last.runId != lastRun_.runId) {  // not the run listed ahead (or none was)
         names->endAhead();
         names->listAhead(foldersOf(last));
     }
