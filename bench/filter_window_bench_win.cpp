@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench_tree_win.h"
-#include "dupes/filter_window_win.h"
-#include "main/main_window_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
+#include "features/dupes/filter_window_win.h"
+#include "app/main_window_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
 
 using qvbench::now;
 

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_grouping.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/filter_model.h"
-#include "support/worker_pool_win.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/filter_model.h"
+#include "winfile/worker_pool_win.h"
 
 namespace {
 

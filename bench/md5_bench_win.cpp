@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/digest_object.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/md5.h"
+#include "features/dupes/digest_object.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/md5.h"
 
 namespace {
 

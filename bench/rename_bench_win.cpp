@@ -16,12 +16,12 @@
 #include <utility>
 
 #include "bench_tree_win.h"
-#include "main/main_window_win.h"
-#include "main/paths_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
-#include "workbench/path_test.h"
-#include "workbench/workbench_window_win.h"
+#include "app/main_window_win.h"
+#include "winfile/paths_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
+#include "features/workbench/path_test.h"
+#include "features/workbench/workbench_window_win.h"
 
 using namespace qvbench;
 using W = qv::WorkbenchWindow;

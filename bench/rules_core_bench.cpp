@@ -11,15 +11,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/key_table.h"
-#include "workbench/conflict_marking.h"
-#include "workbench/exif_date.h"
-#include "workbench/file_table.h"
-#include "workbench/letter_case.h"
-#include "workbench/move_plan.h"
-#include "workbench/name_template.h"
-#include "workbench/regex_replace.h"
-#include "workbench/rules.h"
+#include "base/key_table.h"
+#include "features/workbench/conflict_marking.h"
+#include "features/workbench/exif_date.h"
+#include "features/workbench/file_table.h"
+#include "features/workbench/letter_case.h"
+#include "fileops/move_plan.h"
+#include "features/workbench/name_template.h"
+#include "features/workbench/regex_replace.h"
+#include "features/workbench/rules.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench_tree_win.h"
-#include "common/text936.h"
-#include "main/paths_win.h"
-#include "main/walker_win.h"
+#include "base/text936.h"
+#include "winfile/paths_win.h"
+#include "winfile/walker_win.h"
 
 using namespace qvbench;
 

@@ -2,7 +2,7 @@
 # DLLs of the memory module's Windows tests. Included at the end of the
 # top-level CMakeLists.txt, which only the Windows builds reach.
 #
-# The skin library (src/skin) and the test DLLs are DLLs without the C runtime:
+# The skin library (src/winui/skin) and the test DLLs are DLLs without the C runtime:
 # their own entry point, exports by their plain names, imports of system DLLs
 # only, so that an image mapped by the memory module needs nothing more than
 # what the memory module does.
@@ -40,13 +40,14 @@ function(qv_embed output include namespace depends)
 endfunction()
 
 # The skin library and the skin file, carried by the program.
-qv_add_bare_dll(qv_skin SkinLibraryEntry ${CMAKE_SOURCE_DIR}/src/skin/skin_library.c)
+qv_add_bare_dll(qv_skin SkinLibraryEntry ${CMAKE_SOURCE_DIR}/src/winui/skin/skin_library.c
+                ${CMAKE_SOURCE_DIR}/src/winui/skin/skin_paint.c)
 set_target_properties(qv_skin PROPERTIES OUTPUT_NAME qvskin)
-set(QV_SKIN_FILE ${CMAKE_SOURCE_DIR}/src/skin/default.qvskin)
+set(QV_SKIN_FILE ${CMAKE_SOURCE_DIR}/src/winui/skin/default.qvskin)
 set(QV_SKIN_GENERATED ${CMAKE_BINARY_DIR}/generated/skin_data.cpp)
-qv_embed(${QV_SKIN_GENERATED} support/skin_data.h qv "qv_skin;$<TARGET_FILE:qv_skin>;${QV_SKIN_FILE}"
+qv_embed(${QV_SKIN_GENERATED} winui/skin_data.h qv "qv_skin;$<TARGET_FILE:qv_skin>;${QV_SKIN_FILE}"
          "kSkinLibraryImage=$<TARGET_FILE:qv_skin>" "kSkinData=${QV_SKIN_FILE}")
-target_sources(qvwin PRIVATE ${QV_SKIN_GENERATED})
+target_sources(qvwin_winui PRIVATE ${QV_SKIN_GENERATED})
 
 # The test DLLs, embedded in the memory module's Windows test program. They
 # keep the linker's default preferred address: what is free differs between

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "common/text936.h"
-#include "distribute/letters.h"
-#include "distribute/ranges.h"
+#include "base/text936.h"
+#include "features/workbench/distribution/letters.h"
+#include "features/workbench/distribution/ranges.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "workbench/exif_date.h"
+#include "features/workbench/exif_date.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../tests/workbench/memory_disk.h"
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
-#include "workbench/move_plan.h"
+#include "fileops/journal.h"
+#include "fileops/move_engine.h"
+#include "fileops/move_plan.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/memmod/pe_image_builder.h"
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/text_codec.h"
-#include "workbench/conflict_marking.h"
-#include "workbench/letter_case.h"
-#include "workbench/name_template.h"
+#include "base/text_codec.h"
+#include "features/workbench/conflict_marking.h"
+#include "features/workbench/letter_case.h"
+#include "features/workbench/name_template.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "skin/skin_format.h"
+#include "winui/skin/skin_format.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
 
 namespace {
 

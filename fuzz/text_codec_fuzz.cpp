@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The program's version, set here and nowhere else. The version resource
-// (src/main/quorvane.rc), the release archive's name (scripts/package.sh reads
+// (src/app/quorvane.rc), the release archive's name (scripts/package.sh reads
 // the three numbers below) and the release tests take it from this file.
 // Plain preprocessor lines only: the resource compiler reads this file too.
 #ifndef QV_VERSION_H

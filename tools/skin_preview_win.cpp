@@ -12,11 +12,11 @@
 
 #include <cstring>
 
-#include "main/inputbox_win.h"
-#include "main/main_window_win.h"
-#include "main/msgbox_win.h"
-#include "main/ui_win.h"
-#include "support/skin_win.h"
+#include "winui/inputbox_win.h"
+#include "app/main_window_win.h"
+#include "winui/msgbox_win.h"
+#include "winui/ui_win.h"
+#include "winui/skin_win.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // controls hold (path list, target path, save directory, suffix filter).
 #pragma once
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "main/main_window_win.h"
+#include "app/main_window_win.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "batch/batch_ops_win.h"
-#include "dupes/filter_window_win.h"
-#include "main/app_state_win.h"
-#include "main/inputbox_win.h"
-#include "main/left_out_names_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
-#include "support/skin_win.h"
-#include "workbench/workbench_window_win.h"
+#include "features/batch/batch_ops_win.h"
+#include "features/dupes/filter_window_win.h"
+#include "app/app_state_win.h"
+#include "winui/inputbox_win.h"
+#include "winui/left_out_names_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
+#include "winui/skin_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 namespace qv {
 
@@ -47,6 +47,10 @@ AppState& appState() {
 }
 
 void MainWindow::setStatusDurationMs(DWORD ms) { g_statusDurationMs = ms; }
+
+bool MainWindow::sortByLetter() const { return appState().sortByLetter; }
+void MainWindow::handOverPathList() { appState().handedPathList = pathList(); }
+const TextList& MainWindow::handedPathList() const { return appState().handedPathList; }
 
 bool MainWindow::create(HINSTANCE instance, bool exitOnClose) {
     exitOnClose_ = exitOnClose;
@@ -107,6 +111,7 @@ LRESULT CALLBACK MainWindow::listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 LRESULT MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
+            attachTo(hwnd_);
             createControls();
             onCreated();
             return 0;
@@ -117,6 +122,7 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             onClose();
             return 0;
         case WM_DESTROY:
+            detachFrom(hwnd_);
             if (uiFont_) DeleteObject(uiFont_);
             uiFont_ = nullptr;
             if (右键菜单_) DestroyMenu(右键菜单_);

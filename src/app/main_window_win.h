@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "common/text936.h"
-#include "main/left_out_names.h"
+#include "base/text936.h"
+#include "winfile/left_out_names.h"
+#include "winui/path_list_host_win.h"
 
 namespace qv {
 
@@ -47,7 +48,7 @@ enum MainMenuId : int {
     kMenu统一子目录,
 };
 
-class MainWindow {
+class MainWindow : public PathListHost {
 public:
     static constexpr const char* kClassName = "QuorvaneMain";
     static constexpr const char* kInitialCaption = "Quorvane   [请先将文件or文件夹拖放到框内进行读取]";
@@ -58,23 +59,28 @@ public:
     bool create(HINSTANCE instance, bool exitOnClose = true);
     // The main window object of a window handle; nullptr for any other window.
     static MainWindow* fromHandle(HWND hwnd);
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const override { return hwnd_; }
     HWND control(int id) const { return GetDlgItem(hwnd_, id); }
 
     // The shared state held in controls, read afresh at each use.
-    std::string targetPath() const;
+    std::string targetPath() const override;
     void setTargetPath(const std::string& path);
-    std::string saveDirectory() const;
+    std::string saveDirectory() const override;
     std::string suffixFilter() const;
-    TextList pathList() const;
+    TextList pathList() const override;
+    HWND pathListBox() const override { return control(kId文件列表框); }
+    bool sortByLetter() const override;
+    // The handed copy is the application state's handedPathList.
+    void handOverPathList() override;
+    const TextList& handedPathList() const override;
     // True when the path list shows, unchanged since, the result of a file
     // listing (遍历目录文件, 遍历目录文件(全）, 指定遍历目录：) and that result is
     // `list`: every entry was a file, no directory, when the walk found it.
-    bool showsFileListing(const TextList& list) const;
+    bool showsFileListing(const TextList& list) const override;
 
     // A status message in the second part of the status bar for the status
     // duration (2000 ms), processing window events meanwhile; then cleared.
-    void showStatus(const std::string& text);
+    void showStatus(const std::string& text) override;
     static void setStatusDurationMs(DWORD ms);
 
     // The drop event: the dropped paths as one text, separated by CR LF.

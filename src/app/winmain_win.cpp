@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "distribute/distribution.h"
-#include "dupes/filter_window_win.h"
-#include "main/app_state_win.h"
-#include "main/main_window_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "support/skin_win.h"
-#include "support/worker_pool_win.h"
-#include "workbench/operation_runner_win.h"
-#include "workbench/workbench_window_win.h"
+#include "fileops/operation_log.h"
+#include "features/dupes/duplicate_actions_win.h"
+#include "features/dupes/filter_window_win.h"
+#include "app/app_state_win.h"
+#include "app/main_window_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "winui/skin_win.h"
+#include "winfile/worker_pool_win.h"
+#include "fileops/operation_runner_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 namespace {
 
@@ -83,7 +84,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     InitCommonControlsEx(&icc);
 
     // An operation cut off when the program last stopped is finished or
-    // rolled back before anything else can start one.
+    // rolled back before anything else can start one; the features that end
+    // their own operations say how first.
+    qv::registerDuplicateRecovery();
     {
         StartupRecovery host;
         qv::OperationRunner runner(host);

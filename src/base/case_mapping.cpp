@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "common/case_table.h"
+#include "base/case_table.h"
 
 namespace qv {
 

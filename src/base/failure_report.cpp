@@ -1,4 +1,4 @@
-#include "common/failure_report.h"
+#include "base/failure_report.h"
 
 namespace qv {
 

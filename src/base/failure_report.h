@@ -1,6 +1,6 @@
 // The report that closes a batch job whose items did not all succeed: how many
 // failed, and the first few names with the reason of each. Portable; the
-// message box that shows it lives in main/failure_report_win.h.
+// message box that shows it lives in winui/failure_report_win.h.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "common/text936.h"
+#include "base/text936.h"
 
 #include <algorithm>
 #include <climits>

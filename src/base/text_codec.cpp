@@ -1,10 +1,10 @@
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "common/codepage_table.h"
+#include "base/codepage_table.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "workbench/journal.h"
+#include "fileops/journal.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
-// The journal of the workbench's last operation (a rename run, a letter or
-// numeric distribution, or the undo of one of them): what it moves, written
+// The file-operations layer's journal of the program's last operation (a
+// rename run, a letter or numeric distribution, the undo of one of them, or a
+// duplicate filter's run, whose records that feature adds): what it moves, written
 // and flushed before anything moves, and how far it got, so that the operation
 // can be finished, rolled back or undone later, also after the program was
 // closed or killed in the middle of it.
@@ -13,7 +14,7 @@
 //
 //   H QVJ1 <kind> <run id>     first line: rename, letters, numbers or undo;
 //                              aside, links or unlinks for the duplicate
-//                              filter's operations (dupes/duplicate_journal.h),
+//                              filter's operations (features/dupes/duplicate_journal.h),
 //                              whose records this reader takes in only as far
 //                              as to tell whether the run was cut off
 //   M <n> <from> <temp> <to> [<file>]

@@ -1,10 +1,10 @@
-#include "workbench/move_engine.h"
+#include "fileops/move_engine.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "common/key_table.h"
-#include "common/text936.h"
+#include "base/key_table.h"
+#include "base/text936.h"
 
 namespace qv {
 

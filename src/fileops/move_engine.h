@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "workbench/journal.h"
-#include "workbench/move_plan.h"
+#include "fileops/journal.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 

@@ -1,14 +1,14 @@
-#include "workbench/move_plan.h"
+#include "fileops/move_plan.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/case_table.h"
-#include "common/key_table.h"
-#include "common/failure_report.h"
-#include "common/text936.h"
-#include "common/text_codec.h"
+#include "base/case_table.h"
+#include "base/key_table.h"
+#include "base/failure_report.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
 
 namespace qv {
 

@@ -1,5 +1,6 @@
-// Planning of a batch of file moves that must not depend on their order: the
-// rename run and the undo of an operation. Files move straight to their new
+// Planning of a batch of file moves that must not depend on their order, for
+// every feature that moves files as a batch: the rename run and the undo of an
+// operation. Files move straight to their new
 // names in an order that frees each name before it is needed; only where moves
 // form a cycle (a swap, a rotation, a change of letter case alone) does one
 // file of the cycle go to a temporary name first, the others follow it round,
@@ -31,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "workbench/journal.h"
+#include "fileops/journal.h"
 
 namespace qv {
 

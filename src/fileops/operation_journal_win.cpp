@@ -1,10 +1,10 @@
-#include "workbench/operation_journal_win.h"
+#include "fileops/operation_journal_win.h"
 
 #include <shlobj.h>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
-#include "main/paths_win.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
+#include "winfile/paths_win.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-// The journal file of the workbench's last operation, and the platform's side
+// The journal file of the program's last operation, and the platform's side
 // of the move engine: moves with MoveFileA (never replacing), names looked up
 // with GetFileAttributesA, folders removed with RemoveDirectoryA.
 //
@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/key_table.h"
-#include "workbench/move_engine.h"
+#include "base/key_table.h"
+#include "fileops/move_engine.h"
 
 namespace qv {
 

@@ -1,14 +1,13 @@
-#include "workbench/operation_runner_win.h"
+#include "fileops/operation_runner_win.h"
 
 #include <map>
 #include <optional>
 
-#include "distribute/distribution.h"
-#include "dupes/duplicate_actions_win.h"
-#include "main/failure_report_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "workbench/move_engine.h"
+#include "winui/failure_report_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "fileops/move_engine.h"
+#include "fileops/operation_log.h"
 
 namespace qv {
 
@@ -149,6 +148,19 @@ void OperationRunner::runRename(const std::vector<MoveRequest>& requests, const 
 
 // ---- Undo and the journal -------------------------------------------------
 
+namespace {
+
+std::map<OperationKind, RecoveryHandler>& recoveryHandlers() {
+    static std::map<OperationKind, RecoveryHandler> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void registerRecovery(OperationKind kind, RecoveryHandler handler) {
+    recoveryHandlers()[kind] = std::move(handler);
+}
+
 void OperationRunner::setUndoAvailable(bool available) {
     undoAvailable_ = available;
     host_.undoAvailabilityChanged(available);
@@ -177,13 +189,16 @@ void OperationRunner::recoverAfterJournalStop() {
 // An operation that the journal shows cut off (the program was closed or
 // killed while it ran) is finished or rolled back, and the log says which.
 // What the journal cannot be trusted with is left alone and reported there too.
-// The duplicate filter's runs are ended by its own code; the workbench does
-// not undo them (the filter window does).
+// The operations of other features (the duplicate filter's) are ended by the
+// handler their feature registered; the workbench does not undo them.
 void OperationRunner::recoverLastOperation() {
     const std::string bytes = readJournalFile();
     Journal journal = readJournal(bytes);
     if (journal.valid && isDuplicateFilterKind(journal.kind)) {
-        const std::vector<std::string> lines = recoverDuplicateOperation();
+        const auto handler = recoveryHandlers().find(journal.kind);
+        const std::vector<std::string> lines =
+            handler != recoveryHandlers().end() && handler->second ? handler->second()
+                                                                   : std::vector<std::string>{};
         if (!lines.empty()) {
             std::vector<std::string> log{kLogRuleLine};
             log.insert(log.end(), lines.begin(), lines.end());

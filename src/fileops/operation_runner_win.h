@@ -4,6 +4,11 @@
 // writes what it will move to the journal before anything moves, and ends with
 // one failure report for the rows that did not move.
 //
+// The runner moves files for the workbench's operations itself. Operations of
+// other kinds (the duplicate filter's) are ended by their own feature's code:
+// the application registers at start, for each such kind, how a cut-off one
+// is ended (registerRecovery), and the runner calls that.
+//
 // A window that runs operations implements OperationHost: the runner lets its
 // window events through between moves, asks whether it was closed meanwhile,
 // writes its log lines and tells it which files moved.
@@ -16,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/failure_report.h"
-#include "workbench/journal.h"
-#include "workbench/move_plan.h"
-#include "workbench/operation_journal_win.h"
+#include "base/failure_report.h"
+#include "fileops/journal.h"
+#include "fileops/move_plan.h"
+#include "fileops/operation_journal_win.h"
 
 namespace qv {
 
@@ -46,6 +51,12 @@ class OperationHost {
     virtual void pauseIdleWork() {}
     virtual void resumeIdleWork() {}
 };
+
+// Ends a cut-off operation of a kind the runner does not move files for, and
+// returns the lines that tell the user (none when nothing was cut off).
+using RecoveryHandler = std::function<std::vector<std::string>()>;
+// Registers the handler of `kind`, replacing an earlier one.
+void registerRecovery(OperationKind kind, RecoveryHandler handler);
 
 class OperationRunner {
   public:

@@ -1,4 +1,4 @@
-#include "main/left_out_names.h"
+#include "winfile/left_out_names.h"
 
 namespace qv {
 

@@ -1,13 +1,13 @@
 // Names the file system holds that code page 936 cannot spell (한국어.txt,
 // smile😀.txt, Döc.txt): the program leaves such entries out of every list and
 // every file operation, since no byte string of its own names them, and counts
-// them here to tell the user. Portable; shown by main/left_out_names_win.h.
+// them here to tell the user. Portable; shown by winui/left_out_names_win.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 
 #include <windows.h>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
 
 namespace qv {
 

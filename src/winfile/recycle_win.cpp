@@ -1,4 +1,4 @@
-#include "batch/recycle_win.h"
+#include "winfile/recycle_win.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

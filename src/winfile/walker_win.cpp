@@ -1,10 +1,10 @@
-#include "main/walker_win.h"
+#include "winfile/walker_win.h"
 
 #include <windows.h>
 
 #include <memory>
 
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/text936.h"
-#include "main/left_out_names.h"
+#include "base/text936.h"
+#include "winfile/left_out_names.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "support/worker_pool_win.h"
+#include "winfile/worker_pool_win.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "main/failure_report_win.h"
+#include "winui/failure_report_win.h"
 
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

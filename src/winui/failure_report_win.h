@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/failure_report.h"
+#include "base/failure_report.h"
 
 namespace qv {
 

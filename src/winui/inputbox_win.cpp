@@ -1,10 +1,10 @@
-#include "main/inputbox_win.h"
+#include "winui/inputbox_win.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "main/dialog_template_win.h"
-#include "main/paths_win.h"
+#include "winui/dialog_template_win.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "main/left_out_names_win.h"
+#include "winui/left_out_names_win.h"
 
-#include "main/msgbox_win.h"
+#include "winui/msgbox_win.h"
 
 namespace qv {
 

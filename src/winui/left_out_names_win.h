@@ -1,7 +1,7 @@
-// Tells the user which names a listing left out (see main/left_out_names.h).
+// Tells the user which names a listing left out (see winfile/left_out_names.h).
 #pragma once
 
-#include "main/left_out_names.h"
+#include "winfile/left_out_names.h"
 
 namespace qv {
 

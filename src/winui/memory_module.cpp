@@ -1,7 +1,7 @@
 // The portable steps of the memory module: header parsing, mapping, relocation,
 // export lookup and the import walk, all on byte buffers with every offset
 // checked before use.
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 #include <cstring>
 

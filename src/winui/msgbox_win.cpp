@@ -1,10 +1,10 @@
-#include "main/msgbox_win.h"
+#include "winui/msgbox_win.h"
 
 #include <vector>
 
-#include "common/text936.h"
-#include "main/paths_win.h"
-#include "main/walker_win.h"
+#include "base/text936.h"
+#include "winfile/paths_win.h"
+#include "winfile/walker_win.h"
 
 // user32 exports the timed message box, but the mingw headers do not declare it.
 extern "C" int WINAPI MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style,

@@ -1,4 +1,4 @@
-// Numbers of the program's own resources (src/main/quorvane.rc). Plain
+// Numbers of the program's own resources (src/app/quorvane.rc). Plain
 // preprocessor lines only: the resource compiler reads this file too.
 #ifndef QV_MAIN_RESOURCE_IDS_H
 #define QV_MAIN_RESOURCE_IDS_H

@@ -1,6 +1,6 @@
 // The data the program carries for its skin: the skin library's DLL image and
 // the skin file it applies. Both arrays are generated at build time from the
-// built skin library and src/skin/default.qvskin (cmake/skin.cmake).
+// built skin library and src/winui/skin/default.qvskin (cmake/skin.cmake).
 #pragma once
 
 #include <cstddef>

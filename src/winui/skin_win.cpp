@@ -1,6 +1,6 @@
-#include "support/skin_win.h"
+#include "winui/skin_win.h"
 
-#include "support/skin_data.h"
+#include "winui/skin_data.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "main/ui_win.h"
+#include "winui/ui_win.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/text_codec.h"
-#include "main/paths_win.h"
-#include "main/resource_ids.h"
+#include "base/text_codec.h"
+#include "winfile/paths_win.h"
+#include "winui/resource_ids.h"
 
 namespace qv {
 

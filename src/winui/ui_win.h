@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "batch/recycle_win.h"
-#include "main/paths_win.h"
-#include "main/failure_report_win.h"
+#include "winfile/recycle_win.h"
+#include "winfile/paths_win.h"
+#include "winui/failure_report_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"

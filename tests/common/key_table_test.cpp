@@ -1,7 +1,7 @@
 // The key table against std::unordered_map: the same answers over a long run
 // of adds, look-ups, removals and clearings (growth, removed slots taken again,
 // keys that differ only at the end or by an embedded zero byte).
-#include "common/key_table.h"
+#include "base/key_table.h"
 
 #include <gtest/gtest.h>
 

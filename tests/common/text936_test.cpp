@@ -2,7 +2,7 @@
 // Right, Middle, Find, Find last, Replace all, the pattern and line splits and
 // the byte-order sort. Byte cases are written as \x escapes; a literal that
 // follows an escape is a separate literal so it is not read as more hex digits.
-#include "common/text936.h"
+#include "base/text936.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // code-page-936 text keeps its bytes, texts and UTF-16 that spell no character
 // are refused, and the four-byte codes are GB18030's, checked against glibc's
 // iconv over every code point.
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/codepage_table.h"
-#include "common/text936.h"
+#include "base/codepage_table.h"
+#include "base/text936.h"
 
 namespace qv {
 namespace {

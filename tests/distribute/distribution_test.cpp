@@ -2,13 +2,13 @@
 // lines with the elapsed time, the questions and the manual. Texts are checked
 // as their code-page-936 bytes; a literal that follows an escape is a separate
 // literal so it is not read as more hex digits.
-#include "distribute/distribution.h"
+#include "features/workbench/distribution/distribution.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

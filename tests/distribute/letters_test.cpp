@@ -2,14 +2,14 @@
 // letter test, the 27 folders and where a row's file goes. Byte cases are
 // written as \x escapes; a literal that follows an escape is a separate literal
 // so it is not read as more hex digits.
-#include "distribute/letters.h"
+#include "features/workbench/distribution/letters.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
 
-#include "distribute/distribution.h"
+#include "features/workbench/distribution/distribution.h"
 #include "gbk_characters.h"
 
 namespace qv {

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "distribute/letters.h"
-#include "distribute/pinyin_table.h"
+#include "features/workbench/distribution/letters.h"
+#include "features/workbench/distribution/pinyin_table.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 // Numeric distribution: counts read from the boxes, the ceiling quotient, the
 // range folders of both schemes, the folder of each row while the boxes and the
 // table change during a run, and the refusal of counts below 1.
-#include "distribute/ranges.h"
+#include "features/workbench/distribution/ranges.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/deletion_plan.h"
-#include "dupes/duplicate_grouping.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/deletion_plan.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/filter_model.h"
 
 using qv::DeletionPlan;
 using qv::DuplicateTable;

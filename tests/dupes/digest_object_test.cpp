@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dupes/digest_object.h"
+#include "features/dupes/digest_object.h"
 
 namespace {
 

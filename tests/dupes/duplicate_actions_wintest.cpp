@@ -13,23 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "distribute/distribution.h"
-#include "dupes/deletion_plan.h"
-#include "dupes/duplicate_actions_win.h"
-#include "dupes/duplicates_export.h"
+#include "features/workbench/distribution/distribution.h"
+#include "features/dupes/deletion_plan.h"
+#include "features/dupes/duplicate_actions_win.h"
+#include "features/dupes/duplicates_export.h"
 #include "dupes/filter_window_fixture_win.h"
-#include "dupes/filter_window_win.h"
-#include "dupes/keep_rules.h"
-#include "dupes/move_aside.h"
-#include "main/paths_win.h"
+#include "features/dupes/filter_window_win.h"
+#include "features/dupes/keep_rules.h"
+#include "features/dupes/move_aside.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
 #include "workbench/data_folder_win.h"
-#include "workbench/journal.h"
-#include "workbench/operation_journal_win.h"
-#include "workbench/operation_runner_win.h"
+#include "fileops/journal.h"
+#include "fileops/operation_journal_win.h"
+#include "fileops/operation_runner_win.h"
 
 using namespace qvtest;
 using qv::FilterWindow;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_grouping.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/filter_model.h"
 
 using qv::DuplicateRow;
 using qv::DuplicateTable;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_journal.h"
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
-#include "workbench/move_plan.h"
+#include "features/dupes/duplicate_journal.h"
+#include "fileops/journal.h"
+#include "fileops/move_engine.h"
+#include "fileops/move_plan.h"
 
 using qv::DuplicateJournal;
 using qv::DuplicateOperation;

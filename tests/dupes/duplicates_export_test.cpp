@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_grouping.h"
-#include "dupes/duplicates_export.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/duplicates_export.h"
+#include "features/dupes/filter_model.h"
 
 using qv::DuplicateTable;
 using qv::ListedRow;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_grouping.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/filter_model.h"
 #include "support/tempdir_win.h"
 
 using qv::DigestOutcome;

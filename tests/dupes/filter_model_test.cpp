@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "dupes/digest_object.h"
-#include "dupes/duplicate_grouping.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/digest_object.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/filter_model.h"
 
 using qv::DigestOutcome;
 using qv::ListedRow;

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/filter_window_win.h"
-#include "main/paths_win.h"
+#include "features/dupes/duplicate_actions_win.h"
+#include "features/dupes/filter_window_win.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
@@ -41,6 +42,7 @@ class FilterWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        qv::registerDuplicateRecovery();  // as the program does at start
         trash_ = trashFilesFolder();
         ASSERT_FALSE(trash_.empty()) << "the test runner names no XDG_DATA_HOME";
     }

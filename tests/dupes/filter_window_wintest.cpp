@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/recycle_win.h"
-#include "dupes/deletion_plan.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/filter_model.h"
-#include "dupes/filter_window_win.h"
-#include "dupes/hashing_run_win.h"
-#include "support/worker_pool_win.h"
-#include "main/paths_win.h"
+#include "winfile/recycle_win.h"
+#include "features/dupes/deletion_plan.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/filter_model.h"
+#include "features/dupes/filter_window_win.h"
+#include "features/dupes/hashing_run_win.h"
+#include "winfile/worker_pool_win.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dupes/duplicate_grouping.h"
-#include "dupes/filter_model.h"
-#include "dupes/keep_rules.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/filter_model.h"
+#include "features/dupes/keep_rules.h"
 
 using qv::DuplicateTable;
 using qv::KeepRule;

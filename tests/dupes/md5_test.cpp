@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dupes/digest_object.h"
-#include "dupes/md5.h"
+#include "features/dupes/digest_object.h"
+#include "features/dupes/md5.h"
 
 namespace {
 

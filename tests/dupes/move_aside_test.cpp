@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dupes/move_aside.h"
+#include "features/dupes/move_aside.h"
 
 using qv::MoveAsidePlan;
 using qv::MoveAsideRefusal;

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "main/inputbox_win.h"
-#include "main/paths_win.h"
-#include "main/walker_win.h"
+#include "winui/inputbox_win.h"
+#include "winfile/paths_win.h"
+#include "winfile/walker_win.h"
 #include "support/dialog_answer_win.h"
 
 using qvtest::Answer;

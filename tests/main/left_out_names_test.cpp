@@ -1,5 +1,5 @@
 // The report of the names a listing left out.
-#include "main/left_out_names.h"
+#include "winfile/left_out_names.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "main/walker_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "winfile/walker_win.h"
 #include "support/dialog_answer_win.h"
 
 using qvtest::Answer;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 #include "support/tempdir_win.h"
 
 using qvtest::TempDir;

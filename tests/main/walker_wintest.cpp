@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "main/paths_win.h"
-#include "main/walker_win.h"
+#include "winfile/paths_win.h"
+#include "winfile/walker_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pe_image_builder.h"
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 namespace {
 

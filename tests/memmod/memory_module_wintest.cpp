@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "memmod/memmod_testdlls.h"
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 using qv::MemoryModule;
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/memory_module.h"
+#include "winui/memory_module.h"
 
 namespace qvtest {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "skin/skin_format.h"
+#include "winui/skin/skin_format.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST(SkinFormat, LaterLinesWinAndALastLineNeedsNoEnd) {
 
 TEST(SkinFormat, TheProgramsSkinFileSetsEveryKey) {
     const std::string here = __FILE__;
-    const std::string path = here.substr(0, here.rfind('/')) + "/../../src/skin/default.qvskin";
+    const std::string path = here.substr(0, here.rfind('/')) + "/../../src/winui/skin/default.qvskin";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     std::stringstream text;

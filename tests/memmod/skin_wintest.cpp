@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_format.h"
-#include "support/memory_module.h"
-#include "support/skin_data.h"
-#include "support/skin_win.h"
+#include "winui/skin/skin_format.h"
+#include "winui/memory_module.h"
+#include "winui/skin_data.h"
+#include "winui/skin_win.h"
 
 namespace {
 

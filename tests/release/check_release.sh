@@ -37,10 +37,10 @@ rm -rf "$second"
 # make everything the generated skin data waits for); the skin library is
 # built whole, DLL and all.
 third="$work/deeper/third-build-folder"
-objects=(CMakeFiles/quorvane.dir/src/main/winmain_win.cpp.obj
-         CMakeFiles/quorvane.dir/src/main/quorvane.rc.res
-         CMakeFiles/qvcore.dir/src/common/text936.cpp.obj
-         CMakeFiles/qvwin.dir/src/main/main_window_win.cpp.obj)
+objects=(CMakeFiles/quorvane.dir/src/app/winmain_win.cpp.obj
+         CMakeFiles/quorvane.dir/src/app/quorvane.rc.res
+         CMakeFiles/qvcore_base.dir/src/base/text936.cpp.obj
+         CMakeFiles/qvwin_app.dir/src/app/main_window_win.cpp.obj)
 command -v ninja >/dev/null || fail "ninja is needed to compile single objects (scripts/setup.sh installs it)"
 export CCACHE_DISABLE=1
 cmake -S "$root" -B "$third" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

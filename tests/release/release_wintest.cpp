@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "main/resource_ids.h"
-#include "main/ui_win.h"
+#include "winui/resource_ids.h"
+#include "winui/ui_win.h"
 #include "version.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <string>
 
-#include "main/app_state_win.h"
-#include "main/main_window_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
+#include "app/app_state_win.h"
+#include "app/main_window_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
 
 namespace qvtest {
 

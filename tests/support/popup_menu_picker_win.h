@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/text936.h"
-#include "main/walker_win.h"
+#include "base/text936.h"
+#include "winfile/walker_win.h"
 
 namespace qvtest {
 

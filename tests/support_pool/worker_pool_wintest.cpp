@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/worker_pool_win.h"
+#include "winfile/worker_pool_win.h"
 
 using qv::WorkerPool;
 

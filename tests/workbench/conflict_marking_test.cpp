@@ -1,17 +1,17 @@
 // The rows marked before the rename run, one table row per kind of fault, and
 // the plan the marking gives run on a disk in memory: exactly the unmarked
 // rows are renamed.
-#include "workbench/conflict_marking.h"
+#include "features/workbench/conflict_marking.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 #include "memory_disk.h"
 #include "text_of_code_points.h"
-#include "workbench/move_engine.h"
+#include "fileops/move_engine.h"
 
 namespace qv {
 namespace {

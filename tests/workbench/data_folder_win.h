@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 #include "support/tempdir_win.h"
 
 namespace qvtest {

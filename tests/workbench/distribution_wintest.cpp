@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "data_folder_win.h"
-#include "distribute/distribution.h"
-#include "distribute/letters.h"
-#include "distribute/ranges.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
+#include "features/workbench/distribution/distribution.h"
+#include "features/workbench/distribution/letters.h"
+#include "features/workbench/distribution/ranges.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
-#include "workbench/workbench_window_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 using namespace qvtest;
 using qv::WorkbenchWindow;

@@ -1,7 +1,7 @@
 // The photo date read from hand-made Exif data: JPEG and TIFF files in both
 // byte orders, then damaged ones (cut short at every length, offsets out of
 // the file, directories that point at themselves, wrong types and dates).
-#include "workbench/exif_date.h"
+#include "features/workbench/exif_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The workbench's file table: rows loaded from a path list, the cell and row
 // operations the commands use, the source file of a row, the caption, the path
 // column title and the quantity default.
-#include "workbench/file_table.h"
+#include "features/workbench/file_table.h"
 
 #include <gtest/gtest.h>
 

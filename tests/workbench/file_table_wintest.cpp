@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "main/paths_win.h"
-#include "workbench/file_table.h"
+#include "winfile/paths_win.h"
+#include "features/workbench/file_table.h"
 
 TEST(FileTableCells, SplitEveryShortTextAsThePathHelpersDo) {
     const char alphabet[] = {'\\', '/', ':', '.', ' ', 'a', '\x81', '\x80'};

@@ -1,12 +1,12 @@
 // The letter case rules on texts of several scripts, and the case table they
 // use (generated from Python's case mappings).
-#include "workbench/letter_case.h"
+#include "features/workbench/letter_case.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/case_table.h"
+#include "base/case_table.h"
 #include "text_of_code_points.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/move_engine.h"
+#include "fileops/move_engine.h"
 
 namespace qvtest {
 

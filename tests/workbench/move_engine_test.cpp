@@ -15,9 +15,9 @@
 #include "gbk_characters.h"
 #include "memory_disk.h"
 #include "text_of_code_points.h"
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
-#include "workbench/move_plan.h"
+#include "fileops/journal.h"
+#include "fileops/move_engine.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 namespace {

@@ -1,13 +1,13 @@
 // Names built from a template: every token, date formats, faults with their
 // reasons, and rows without the photo date they need.
-#include "workbench/name_template.h"
+#include "features/workbench/name_template.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 
 namespace qv {
 

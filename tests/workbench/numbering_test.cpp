@@ -1,6 +1,6 @@
 // Sequence numbering: the five schemes, the start-number boxes that advance
 // with every number handed out, and the five numbering commands.
-#include "workbench/numbering.h"
+#include "features/workbench/numbering.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "main/paths_win.h"
+#include "winfile/paths_win.h"
 #include "support/tempdir_win.h"
-#include "workbench/move_plan.h"
+#include "fileops/move_plan.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The regular-expression replace: groups and the replacement's references,
 // ignoring case in every script, matching characters rather than bytes, no
 // match, and patterns that do not compile (a reason, nothing changed).
-#include "workbench/regex_replace.h"
+#include "features/workbench/regex_replace.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 #include "text_of_code_points.h"
 
 namespace qv {

@@ -1,14 +1,14 @@
 // The rename run's moves: the source file and the new path of every row, and
 // the path test a new path must pass before its move is tried.
-#include "workbench/path_test.h"
+#include "features/workbench/path_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "workbench/numbering.h"
-#include "workbench/rules.h"
-#include "workbench/table_sort.h"
+#include "features/workbench/numbering.h"
+#include "features/workbench/rules.h"
+#include "features/workbench/table_sort.h"
 #include "gbk_characters.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 // The affix, removal and extension rules: each removal on single texts, then
 // the rules on a table, where affixes start from the name cell and removals
 // stack on the new-name cell, and the extension rules with their box.
-#include "workbench/rules.h"
+#include "features/workbench/rules.h"
 
 #include <gtest/gtest.h>
 

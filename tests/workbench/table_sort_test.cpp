@@ -1,7 +1,7 @@
 // The four sort orders of the file table: the key readings (number, date,
 // text), the insertion order with its tie behaviour, checked against a plain
 // list insertion written step by step, and whole rows moving in the table.
-#include "workbench/table_sort.h"
+#include "features/workbench/table_sort.h"
 
 #include <gtest/gtest.h>
 

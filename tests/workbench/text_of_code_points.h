@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text_codec.h"
+#include "base/text_codec.h"
 
 namespace qvtest {
 

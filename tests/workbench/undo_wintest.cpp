@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "data_folder_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "support/trash_win.h"
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
-#include "workbench/move_plan.h"
-#include "workbench/operation_journal_win.h"
-#include "workbench/workbench_window_win.h"
+#include "fileops/journal.h"
+#include "fileops/move_engine.h"
+#include "fileops/move_plan.h"
+#include "fileops/operation_journal_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 using namespace qvtest;
 using qv::WorkbenchWindow;

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "data_folder_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
 #include "support/dialog_answer_win.h"
 #include "support/main_window_fixture_win.h"
 #include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "support/wide_files_win.h"
-#include "workbench/workbench_window_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 using namespace qvtest;
 using qv::WorkbenchWindow;

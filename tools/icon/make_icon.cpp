@@ -12,7 +12,7 @@
 //
 // The output depends on nothing but this file: only exact arithmetic (+, -,
 // *, /, sqrt) goes into the pixels, and the PNG's compressor is written out
-// here, so the committed src/main/res/quorvane.ico is this program's output
+// here, so the committed src/app/res/quorvane.ico is this program's output
 // byte for byte (a native test regenerates it and compares).
 #include <algorithm>
 #include <cmath>

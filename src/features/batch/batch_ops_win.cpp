@@ -1,17 +1,16 @@
-#include "batch/batch_ops_win.h"
+#include "features/batch/batch_ops_win.h"
 
 #include <windows.h>
 
-#include "batch/recycle_win.h"
-#include "common/failure_report.h"
-#include "main/app_state_win.h"
-#include "main/failure_report_win.h"
-#include "main/left_out_names_win.h"
-#include "main/main_window_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
+#include "winfile/recycle_win.h"
+#include "base/failure_report.h"
+#include "winui/failure_report_win.h"
+#include "winui/left_out_names_win.h"
+#include "winui/path_list_host_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
 
 namespace qv {
 
@@ -24,8 +23,8 @@ const char kUnifyQuestion[] =
 // Runs `step` on every item of the path list: the count is read once, each
 // item by its index when the loop reaches it, window events in between.
 template <typename Step>
-void forEachListedItem(MainWindow& window, Step step) {
-    HWND list = window.control(kId文件列表框);
+void forEachListedItem(PathListHost& window, Step step) {
+    HWND list = window.pathListBox();
     const int count = listBoxCount(list);
     for (int i = 0; i < count; ++i) {
         pumpMessagesIfDue();
@@ -48,7 +47,7 @@ bool stillThere(const std::string& path) {
 // that shrank meanwhile) is passed over. After the run the save directory is
 // opened and, when items failed, one box says which.
 template <typename Transfer>
-void transferListed(MainWindow& window, Transfer transfer, const char* verb) {
+void transferListed(PathListHost& window, Transfer transfer, const char* verb) {
     FailureList failures;
     forEachListedItem(window, [&](const std::string& item) {
         if (item.empty()) return;
@@ -67,9 +66,9 @@ void transferListed(MainWindow& window, Transfer transfer, const char* verb) {
 
 }  // namespace
 
-void batchMove(MainWindow& window) { transferListed(window, tryMoveFile, "移动"); }
+void batchMove(PathListHost& window) { transferListed(window, tryMoveFile, "移动"); }
 
-void batchCopy(MainWindow& window) {
+void batchCopy(PathListHost& window) {
     // A file already in the save directory is the user's: never replaced.
     transferListed(
         window,
@@ -90,7 +89,7 @@ void recycleEmptyFolder(const std::string& folder, int& count, FailureList& fail
     }
 }
 
-void clearEmptyDirectories(MainWindow& window) {
+void clearEmptyDirectories(PathListHost& window) {
     int count = 0;
     FailureList failures;
     forEachListedItem(window, [&](const std::string& item) {
@@ -102,7 +101,7 @@ void clearEmptyDirectories(MainWindow& window) {
                                     " 个空白目录未能放入回收站，仍在原处：");
 }
 
-void unifySubdirectories(MainWindow& window) {
+void unifySubdirectories(PathListHost& window) {
     if (!isDirectory(window.targetPath())) {
         window.showStatus("目标路径并非是目录文件");
         return;
@@ -113,7 +112,7 @@ void unifySubdirectories(MainWindow& window) {
     // are (and keep their folders from being recycled); the user is told of them.
     LeftOutNames leftOut;
     TextList files;
-    walkFiles(window.targetPath(), "*.*", files, true, appState().sortByLetter, true, &leftOut);
+    walkFiles(window.targetPath(), "*.*", files, true, window.sortByLetter(), true, &leftOut);
     for (const std::string& file : files) {
         pumpMessagesIfDue();
         if (!stillThere(file)) continue;

@@ -1,9 +1,9 @@
-#include "dupes/deletion_plan.h"
+#include "features/dupes/deletion_plan.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dupes/duplicate_grouping.h"
+#include "features/dupes/duplicate_grouping.h"
 
 namespace qv {
 

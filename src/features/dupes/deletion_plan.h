@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dupes/filter_model.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "dupes/digest_object.h"
+#include "features/dupes/digest_object.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dupes/md5.h"
+#include "features/dupes/md5.h"
 
 namespace qv {
 

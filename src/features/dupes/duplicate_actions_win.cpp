@@ -1,4 +1,4 @@
-#include "dupes/duplicate_actions_win.h"
+#include "features/dupes/duplicate_actions_win.h"
 
 #include <windows.h>
 
@@ -6,13 +6,14 @@
 #include <optional>
 #include <utility>
 
-#include "dupes/duplicate_journal.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/move_aside.h"
-#include "main/failure_report_win.h"
-#include "main/paths_win.h"
-#include "workbench/move_engine.h"
-#include "workbench/operation_journal_win.h"
+#include "features/dupes/duplicate_journal.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/move_aside.h"
+#include "winui/failure_report_win.h"
+#include "winfile/paths_win.h"
+#include "fileops/move_engine.h"
+#include "fileops/operation_journal_win.h"
+#include "fileops/operation_runner_win.h"
 
 namespace qv {
 
@@ -478,6 +479,12 @@ std::vector<std::string> recoverDuplicateOperation() {
         lines.push_back("上次操作的记录有 " + std::to_string(journal.damagedLines) +
                         " 行已损坏，其中涉及的文件未作改动");
     return lines;
+}
+
+void registerDuplicateRecovery() {
+    for (const OperationKind kind :
+         {OperationKind::kMoveAside, OperationKind::kLinks, OperationKind::kUnlinks})
+        registerRecovery(kind, recoverDuplicateOperation);
 }
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 // Every run checks each copy as the deletion does (still the file that was
 // hashed; a kept file of its group another file on disk with the same bytes),
 // writes its whole plan to the program's one journal file before anything
-// changes (dupes/duplicate_journal.h), notes each step, and reports what it
+// changes (features/dupes/duplicate_journal.h), notes each step, and reports what it
 // did not do with the reason. Paths are the program's texts; every file call
 // goes through the wide file layer.
 //
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "common/failure_report.h"
-#include "dupes/deletion_plan.h"
+#include "base/failure_report.h"
+#include "features/dupes/deletion_plan.h"
 
 namespace qv {
 
@@ -48,7 +48,7 @@ struct DuplicateRunOutcome {
 using Between = std::function<bool()>;
 
 // "移动到储存目录": each checked file moves into `saveDirectory` under the
-// mirror of its path (dupes/move_aside.h), replacing nothing; the folders it
+// mirror of its path (features/dupes/move_aside.h), replacing nothing; the folders it
 // needs are created and noted.
 DuplicateRunOutcome moveAsideRun(const DeletionPlan& plan, const std::string& saveDirectory,
                                  const Between& between);
@@ -80,6 +80,9 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between);
 // each file exactly once; the journal is then complete (and the run can be
 // undone). Returns the lines that tell the user, none when nothing was cut off.
 std::vector<std::string> recoverDuplicateOperation();
+// Registers recoverDuplicateOperation with the operation runner for the
+// filter's operation kinds (the application does it at start).
+void registerDuplicateRecovery();
 
 // For tests: called in a hard-link run (and its undo) for link `index` after
 // the link was made under its temporary name and before it replaces the copy;

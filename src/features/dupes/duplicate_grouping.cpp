@@ -1,4 +1,4 @@
-#include "dupes/duplicate_grouping.h"
+#include "features/dupes/duplicate_grouping.h"
 
 #include <cmath>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "workbench/move_plan.h"  // pathKey: paths as the file system compares them
+#include "fileops/move_plan.h"  // pathKey: paths as the file system compares them
 
 namespace qv {
 

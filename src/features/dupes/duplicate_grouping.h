@@ -1,5 +1,5 @@
 // The duplicate grouping and the actions on the duplicates table, as pure
-// functions over the filter window's tables (dupes/filter_model.h).
+// functions over the filter window's tables (features/dupes/filter_model.h).
 //
 // Two files are duplicates when, and only when, digests taken in the same
 // hashing run are equal byte for byte, or the run found the files themselves
@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "common/text936.h"
-#include "dupes/filter_model.h"
+#include "base/text936.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

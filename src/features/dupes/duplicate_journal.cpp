@@ -1,4 +1,4 @@
-#include "dupes/duplicate_journal.h"
+#include "features/dupes/duplicate_journal.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The journal of the duplicate filter's file operations: moving the listed
 // copies aside, replacing them with hard links, and undoing the links. It is
-// the program's one journal file, in the lines of workbench/journal.h (each
+// the program's one journal file, in the lines of fileops/journal.h (each
 // "<crc> <record>" and a line feed, paths and file identities written as
 // there, read trusting nothing), with kinds and records of its own. Its undo of
 // a move aside is an ordinary undo of moves (kind "undo", move_engine.h).
@@ -57,9 +57,9 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/journal.h"
-#include "workbench/move_engine.h"
-#include "workbench/move_plan.h"
+#include "fileops/journal.h"
+#include "fileops/move_engine.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 

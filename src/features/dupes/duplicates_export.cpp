@@ -1,11 +1,11 @@
-#include "dupes/duplicates_export.h"
+#include "features/dupes/duplicates_export.h"
 
 #include <initializer_list>
 #include <unordered_set>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
-#include "dupes/duplicate_grouping.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
+#include "features/dupes/duplicate_grouping.h"
 
 namespace qv {
 

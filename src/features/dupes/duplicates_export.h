@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "dupes/filter_model.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "dupes/file_digest_win.h"
+#include "features/dupes/file_digest_win.h"
 
 #include <windows.h>
 
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure_report.h"
-#include "common/text936.h"
-#include "dupes/digest_object.h"
-#include "main/paths_win.h"
+#include "base/failure_report.h"
+#include "base/text936.h"
+#include "features/dupes/digest_object.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dupes/deletion_plan.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/deletion_plan.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

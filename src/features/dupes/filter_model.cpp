@@ -1,4 +1,4 @@
-#include "dupes/filter_model.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

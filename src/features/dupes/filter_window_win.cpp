@@ -1,4 +1,4 @@
-#include "dupes/filter_window_win.h"
+#include "features/dupes/filter_window_win.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -9,27 +9,26 @@
 #include <cstring>
 #include <utility>
 
-#include "batch/recycle_win.h"
-#include "common/failure_report.h"
-#include "common/text936.h"
-#include "distribute/distribution.h"
-#include "dupes/deletion_plan.h"
-#include "dupes/duplicate_actions_win.h"
-#include "dupes/duplicates_export.h"
-#include "dupes/duplicate_grouping.h"
-#include "dupes/file_digest_win.h"
-#include "dupes/keep_rules.h"
-#include "dupes/move_aside.h"
-#include "main/app_state_win.h"
-#include "main/failure_report_win.h"
-#include "main/main_window_win.h"
-#include "main/msgbox_win.h"
-#include "main/paths_win.h"
-#include "main/ui_win.h"
-#include "main/walker_win.h"
-#include "support/worker_pool_win.h"
-#include "workbench/operation_journal_win.h"
-#include "workbench/operation_runner_win.h"
+#include "winfile/recycle_win.h"
+#include "base/failure_report.h"
+#include "base/text936.h"
+#include "features/dupes/deletion_plan.h"
+#include "features/dupes/duplicate_actions_win.h"
+#include "features/dupes/duplicates_export.h"
+#include "features/dupes/duplicate_grouping.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/keep_rules.h"
+#include "features/dupes/move_aside.h"
+#include "winui/failure_report_win.h"
+#include "winui/path_list_host_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/paths_win.h"
+#include "winui/ui_win.h"
+#include "winfile/walker_win.h"
+#include "winfile/worker_pool_win.h"
+#include "fileops/operation_journal_win.h"
+#include "fileops/operation_log.h"
+#include "fileops/operation_runner_win.h"
 
 namespace qv {
 
@@ -171,12 +170,12 @@ FilterWindow::~FilterWindow() {
     if (g_current == this) g_current = nullptr;
 }
 
-void FilterWindow::openFrom(MainWindow& main) {
+void FilterWindow::openFrom(PathListHost& main) {
     // Only one filter window at a time (the main window is hidden while it is
     // open, so this happens only when a program sends the menu command).
     if (g_current && g_current->hwnd_) DestroyWindow(g_current->hwnd_);
     ShowWindow(main.hwnd(), SW_HIDE);
-    appState().handedPathList = main.pathList();
+    main.handOverPathList();
 
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
                                                  ICC_STANDARD_CLASSES};
@@ -322,7 +321,10 @@ void FilterWindow::createControls() {
 // One row per handed path that is not a directory.
 void FilterWindow::onCreated() {
     listed_.clear();
-    for (const std::string& path : appState().handedPathList) {
+    const PathListHost* main = PathListHost::ofWindow(mainWindow_);
+    static const TextList kNoPaths;
+    const TextList& handed = main ? main->handedPathList() : kNoPaths;
+    for (const std::string& path : handed) {
         if (isPlainDirectory(path)) continue;
         ListedRow row;
         row.path = path;
@@ -599,7 +601,7 @@ void FilterWindow::onContextMenu(int x, int y) {
 }
 
 std::string FilterWindow::saveDirectory() const {
-    const MainWindow* main = MainWindow::fromHandle(mainWindow_);
+    const PathListHost* main = PathListHost::ofWindow(mainWindow_);
     return main ? main->saveDirectory() : std::string();
 }
 

@@ -1,12 +1,12 @@
 // The filter window of the duplicate filter: the listed-files table
 // 超级列表框1 and the duplicates table 超级列表框2 (virtual report list views
-// over the tables of dupes/filter_model.h), the progress bar 进度条1 and the
+// over the tables of features/dupes/filter_model.h), the progress bar 进度条1 and the
 // four buttons: start the hashing run, keep one of each, keep the selected and
 // delete the listed duplicates to the recycle bin. Opened non-modal from the
 // main window's path-list menu, which it hides until the filter window closes.
 //
 // The hashing run goes on the worker pool (two workers on a machine with two
-// or more processors, see dupes/hashing_run_win.h): the workers go from file
+// or more processors, see features/dupes/hashing_run_win.h): the workers go from file
 // to file without waiting for the window and never touch a control. A timer
 // of the window thread takes the rows decided meanwhile about 20 times a
 // second: it records them in their rows and repaints the changed rows, the
@@ -25,7 +25,7 @@
 // (each takes one row of every group out of the table, as "一键保留" does, with
 // its own choice), moving the listed copies aside into the main window's save
 // directory, replacing them with hard links to the kept files
-// (dupes/duplicate_actions_win.h), the export of the groups as CSV through
+// (features/dupes/duplicate_actions_win.h), the export of the groups as CSV through
 // the standard save dialog, and the undo of the filter's last operation.
 //
 // The window object lives as long as its window; when the window is closed
@@ -42,12 +42,12 @@
 #include <memory>
 #include <vector>
 
-#include "dupes/filter_model.h"
-#include "dupes/hashing_run_win.h"
+#include "features/dupes/filter_model.h"
+#include "features/dupes/hashing_run_win.h"
 
 namespace qv {
 
-class MainWindow;
+class PathListHost;
 
 class FilterWindow {
 public:
@@ -95,7 +95,7 @@ public:
     // refills the handed path list from the main window's list box and opens
     // the filter window, not modal and without owner. A filter window that is
     // still open is closed first.
-    static void openFrom(MainWindow& main);
+    static void openFrom(PathListHost& main);
     // The open filter window, or nullptr.
     static FilterWindow* current();
 

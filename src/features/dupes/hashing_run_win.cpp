@@ -1,4 +1,4 @@
-#include "dupes/hashing_run_win.h"
+#include "features/dupes/hashing_run_win.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "dupes/file_digest_win.h"
-#include "support/worker_pool_win.h"
+#include "features/dupes/file_digest_win.h"
+#include "winfile/worker_pool_win.h"
 
 namespace qv {
 

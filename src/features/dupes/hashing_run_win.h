@@ -39,8 +39,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dupes/file_digest_win.h"
-#include "dupes/filter_model.h"
+#include "features/dupes/file_digest_win.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

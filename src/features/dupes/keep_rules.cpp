@@ -1,11 +1,11 @@
-#include "dupes/keep_rules.h"
+#include "features/dupes/keep_rules.h"
 
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 
-#include "common/text936.h"
-#include "workbench/move_plan.h"
+#include "base/text936.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 

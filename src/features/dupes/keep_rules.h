@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dupes/filter_model.h"
+#include "features/dupes/filter_model.h"
 
 namespace qv {
 

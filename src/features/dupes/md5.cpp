@@ -1,4 +1,4 @@
-#include "dupes/md5.h"
+#include "features/dupes/md5.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "dupes/move_aside.h"
+#include "features/dupes/move_aside.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "common/text936.h"
-#include "common/text_codec.h"
-#include "workbench/move_plan.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 

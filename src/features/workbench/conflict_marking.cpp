@@ -1,12 +1,12 @@
-#include "workbench/conflict_marking.h"
+#include "features/workbench/conflict_marking.h"
 
 #include <optional>
 #include <utility>
 
-#include "common/key_table.h"
-#include "common/text936.h"
-#include "common/text_codec.h"
-#include "workbench/path_test.h"
+#include "base/key_table.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
+#include "features/workbench/path_test.h"
 
 namespace qv {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/file_table.h"
-#include "workbench/move_plan.h"
+#include "features/workbench/file_table.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 

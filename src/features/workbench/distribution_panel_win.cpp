@@ -1,18 +1,18 @@
-#include "workbench/distribution_panel_win.h"
+#include "features/workbench/distribution_panel_win.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "distribute/distribution.h"
-#include "distribute/letters.h"
-#include "distribute/ranges.h"
-#include "main/failure_report_win.h"
-#include "main/msgbox_win.h"
-#include "main/walker_win.h"
-#include "workbench/operation_runner_win.h"
-#include "workbench/workbench_window_win.h"
+#include "features/workbench/distribution/distribution.h"
+#include "features/workbench/distribution/letters.h"
+#include "features/workbench/distribution/ranges.h"
+#include "winui/failure_report_win.h"
+#include "winui/msgbox_win.h"
+#include "winfile/walker_win.h"
+#include "fileops/operation_runner_win.h"
+#include "features/workbench/workbench_window_win.h"
 
 // Each script writes its moves to the journal before it creates a folder or
 // moves a file (DistributionJournal), so that the distribution can be undone.

@@ -1,4 +1,4 @@
-#include "workbench/exif_date.h"
+#include "features/workbench/exif_date.h"
 
 namespace qv {
 

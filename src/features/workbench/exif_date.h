@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "workbench/date_time_parts.h"
+#include "features/workbench/date_time_parts.h"
 
 namespace qv {
 

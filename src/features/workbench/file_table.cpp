@@ -1,4 +1,4 @@
-#include "workbench/file_table.h"
+#include "features/workbench/file_table.h"
 
 #include <utility>
 

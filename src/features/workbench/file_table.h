@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

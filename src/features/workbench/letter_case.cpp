@@ -1,8 +1,8 @@
-#include "workbench/letter_case.h"
+#include "features/workbench/letter_case.h"
 
-#include "common/case_table.h"
-#include "common/text936.h"
-#include "common/text_codec.h"
+#include "base/case_table.h"
+#include "base/text936.h"
+#include "base/text_codec.h"
 
 namespace qv {
 

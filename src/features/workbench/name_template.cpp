@@ -1,8 +1,8 @@
-#include "workbench/name_template.h"
+#include "features/workbench/name_template.h"
 
 #include <utility>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

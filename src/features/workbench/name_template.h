@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/date_time_parts.h"
-#include "workbench/file_table.h"
+#include "features/workbench/date_time_parts.h"
+#include "features/workbench/file_table.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "workbench/numbering.h"
+#include "features/workbench/numbering.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

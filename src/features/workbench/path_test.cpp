@@ -1,6 +1,6 @@
-#include "workbench/path_test.h"
+#include "features/workbench/path_test.h"
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "workbench/regex_replace.h"
+#include "features/workbench/regex_replace.h"
 
 // GCC 12 takes the std::function members of <regex>'s compiled states, moved
 // while the automaton is built, for uninitialized (a known false alarm of the
@@ -12,8 +12,8 @@
 #include <regex>
 #include <type_traits>
 
-#include "common/case_table.h"
-#include "common/text_codec.h"
+#include "base/case_table.h"
+#include "base/text_codec.h"
 
 namespace qv {
 

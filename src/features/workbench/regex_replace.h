@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/file_table.h"
+#include "features/workbench/file_table.h"
 
 namespace qv {
 

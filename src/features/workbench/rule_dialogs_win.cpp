@@ -1,9 +1,9 @@
-#include "workbench/rule_dialogs_win.h"
+#include "features/workbench/rule_dialogs_win.h"
 
 #include <algorithm>
 
-#include "main/dialog_template_win.h"
-#include "main/paths_win.h"
+#include "winui/dialog_template_win.h"
+#include "winfile/paths_win.h"
 
 namespace qv {
 

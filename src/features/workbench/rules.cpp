@@ -1,8 +1,8 @@
-#include "workbench/rules.h"
+#include "features/workbench/rules.h"
 
 #include <utility>
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 

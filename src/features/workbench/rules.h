@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbench/file_table.h"
+#include "features/workbench/file_table.h"
 
 namespace qv {
 

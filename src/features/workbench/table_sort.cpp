@@ -1,4 +1,4 @@
-#include "workbench/table_sort.h"
+#include "features/workbench/table_sort.h"
 
 #include <cstddef>
 #include <cstdint>

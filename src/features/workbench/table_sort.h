@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text936.h"
-#include "workbench/file_table.h"
+#include "base/text936.h"
+#include "features/workbench/file_table.h"
 
 namespace qv {
 

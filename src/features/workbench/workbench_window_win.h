@@ -24,19 +24,19 @@
 #include <string>
 #include <vector>
 
-#include "common/text936.h"
-#include "distribute/distribution.h"
-#include "workbench/conflict_marking.h"
-#include "workbench/distribution_panel_win.h"
-#include "workbench/file_table.h"
-#include "workbench/operation_journal_win.h"
-#include "workbench/numbering.h"
-#include "workbench/operation_runner_win.h"
-#include "workbench/table_sort.h"
+#include "base/text936.h"
+#include "features/workbench/distribution/distribution.h"
+#include "features/workbench/conflict_marking.h"
+#include "features/workbench/distribution_panel_win.h"
+#include "features/workbench/file_table.h"
+#include "fileops/operation_journal_win.h"
+#include "features/workbench/numbering.h"
+#include "fileops/operation_runner_win.h"
+#include "features/workbench/table_sort.h"
 
 namespace qv {
 
-class MainWindow;
+class PathListHost;
 
 class WorkbenchWindow : public OperationHost {
 public:
@@ -131,7 +131,7 @@ public:
     // as the workbench directory, refills the handed path list from the main
     // window's list box and opens the workbench, not modal and without owner.
     // Otherwise nothing happens. A workbench that is still open is closed first.
-    static void openFrom(MainWindow& main);
+    static void openFrom(PathListHost& main);
     // The open workbench, or nullptr.
     static WorkbenchWindow* current();
 

@@ -1,4 +1,4 @@
-#include "distribute/distribution.h"
+#include "features/workbench/distribution/distribution.h"
 
 #include <iterator>
 
@@ -13,7 +13,6 @@ const char* const kNumericDistributionQuestion =
     "（使用前请确保列表的完整性，本脚本只对原文件名有效，"
     "请勿进行修改防止出现错误，建议配合子目录统一使用）";
 
-const char* const kLogRuleLine = "——————————";
 const char* const kLogStartLine = "正在进行初始化脚本";
 const char* const kLetterSchemeLine = "方案选择：字母分配";
 const char* const kLetterFoldersLine = "字母目录A-Z已创建完毕";

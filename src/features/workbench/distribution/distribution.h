@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileops/operation_log.h"  // kLogRuleLine, which opens and closes every run
+
 namespace qv {
 
 // The cells of a file-table row that distribution reads; a row the table no
@@ -41,7 +43,6 @@ extern const char* const kLetterDistributionQuestion;
 extern const char* const kNumericDistributionQuestion;
 
 // Log lines.
-extern const char* const kLogRuleLine;        // opens and closes every run
 extern const char* const kLogStartLine;       // "正在进行初始化脚本"
 extern const char* const kLetterSchemeLine;   // "方案选择：字母分配"
 extern const char* const kLetterFoldersLine;  // "字母目录A-Z已创建完毕"

@@ -1,8 +1,8 @@
-#include "distribute/letters.h"
+#include "features/workbench/distribution/letters.h"
 
-#include "common/text936.h"
-#include "distribute/distribution.h"
-#include "distribute/pinyin_table.h"
+#include "base/text936.h"
+#include "features/workbench/distribution/distribution.h"
+#include "features/workbench/distribution/pinyin_table.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "distribute/distribution.h"
+#include "features/workbench/distribution/distribution.h"
 
 namespace qv {
 

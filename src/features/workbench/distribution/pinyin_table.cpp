@@ -15,7 +15,7 @@
 //   畜 D0F3 xu (default chu); 吁 D3F5 yu (default xu); 曾 D4F8 zeng (default ceng)
 //   轧 D4FE zha (default ya); 栅 D5A4 zha (default shan); 粘 D5B3 zhan (default nian)
 //   辗 D5B7 zhan (default nian)
-#include "distribute/pinyin_table.h"
+#include "features/workbench/distribution/pinyin_table.h"
 
 namespace qv {
 

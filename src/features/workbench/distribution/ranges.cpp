@@ -1,6 +1,6 @@
-#include "distribute/ranges.h"
+#include "features/workbench/distribution/ranges.h"
 
-#include "common/text936.h"
+#include "base/text936.h"
 
 namespace qv {
 
