@@ -192,6 +192,13 @@ bool hasLoneBrace(const Units& pattern) {
             if (i + 1 < n && pattern[i + 1] == u'Q') {  // \Q…\E: literal text
                 i += 2;
                 while (i + 1 < n && !(pattern[i] == u'\\' && pattern[i + 1] == u'E')) ++i;
+            } else if (i + 2 < n && pattern[i + 2] == u'{' &&
+                       ((pattern[i + 1] >= u'a' && pattern[i + 1] <= u'z') ||
+                        (pattern[i + 1] >= u'A' && pattern[i + 1] <= u'Z'))) {  // \u{…} \p{…} \x{…} and the like
+                const size_t close = pattern.find(u'}', i + 3);
+                if (close == Units::npos) return false;  // the engine says what is wrong
+                i = close;
+                continue;
             }
             ++i;
         } else if (inClass) {
