@@ -1,14 +1,19 @@
 # PCRE2, the engine of the regular-expression replace: its 16-bit library with
 # Unicode support (no JIT), compiled from Debian's source package, which
 # scripts/setup.sh fetches into a cache folder outside the clone
-# (QV_PCRE2_SOURCE, default /var/cache/quorvane/pcre2). The build reads the
+# (QV_PCRE2_SOURCE, default $QV_DEPS_CACHE/pcre2 or /var/cache/quorvane/pcre2). The build reads the
 # sources there and writes its copies of the three generic files into the
 # build folder; nothing of PCRE2 lies in the repository.
 #
 # The same options in every build (Windows i686 and x86_64, native under the
 # sanitizers), so a pattern means the same everywhere. The limits the engine
 # runs under are set by the caller (src/workbench/regex_replace.cpp).
-set(QV_PCRE2_SOURCE "/var/cache/quorvane/pcre2" CACHE PATH "PCRE2's unpacked source package (scripts/setup.sh)")
+if(DEFINED ENV{QV_DEPS_CACHE})
+  set(QV_PCRE2_DEFAULT "$ENV{QV_DEPS_CACHE}/pcre2")
+else()
+  set(QV_PCRE2_DEFAULT "/var/cache/quorvane/pcre2")
+endif()
+set(QV_PCRE2_SOURCE "${QV_PCRE2_DEFAULT}" CACHE PATH "PCRE2's unpacked source package (scripts/setup.sh)")
 get_filename_component(QV_PCRE2_REAL "${QV_PCRE2_SOURCE}" REALPATH)
 if(NOT EXISTS "${QV_PCRE2_REAL}/src/pcre2.h.generic")
   message(FATAL_ERROR "PCRE2's sources are not in ${QV_PCRE2_SOURCE}: run scripts/setup.sh "
