@@ -203,6 +203,10 @@ bool hasLoneBrace(const Units& pattern) {
             ++i;
         } else if (inClass) {
             if (c == u']') inClass = false;
+            if (c == u'[' && i + 1 < n && pattern[i + 1] == u':') {  // [:alpha:]
+                const size_t close = pattern.find(u":]", i + 2);
+                if (close != Units::npos) i = close + 1;
+            }
         } else if (c == u'[') {
             inClass = true;
             // A "]" first (after an optional "^") closes an empty class.

@@ -59,6 +59,9 @@ TEST(RegexReplace, Cases) {
         {U"a😀b😎c", U"[😀-😎]", U"_", false, U"a_b_c"},
         {U"한국어", U"국", U"글", false, U"한글어"},
         {U"测试[1]", U"\\[(\\d)\\]", U"($1)", false, U"测试(1)"},
+        // A brace in a class beside a POSIX class is a brace (JavaScript has
+        // no POSIX classes).
+        {U"ab{1", U"[[:alpha:]{]+", U"x", false, U"x1"},
         // No match.
         {U"plain", U"xyz", U"q", false, U"plain"},
         {U"", U"a", U"b", false, U""},
