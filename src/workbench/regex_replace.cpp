@@ -464,7 +464,7 @@ RegexReplaceResult regexReplaceTexts(std::vector<std::string>& texts, std::strin
             return result;
         }
         if (outcome != Matcher::Outcome::kChanged || replaced == subject ||
-            !utf16ToText(Units::const_pointer(replaced.data()), replaced.size(), results[k]))
+            !utf16ToText(replaced.data(), replaced.size(), results[k]))
             continue;
         changed[k] = true;
     }
