@@ -129,6 +129,30 @@ int main(int argc, char** argv) {
     timed("regex, ignore case: ^(.)(.*)_PHOTO$ -> $2-$1", [&] {
         if (!qv::regexReplaceRule(table, "^(.)(.*)_PHOTO$", "$2-$1", true).applied) std::abort();
     });
+    // Patterns that backtrack without end in sight, on one name each: the
+    // time to the answer or to the refusal at the engine's limits.
+    std::string nested20 = std::string(20, '(') + "a";
+    for (int i = 0; i < 20; ++i) nested20 += ")*";
+    const struct {
+        const char* what;
+        std::string text, pattern;
+    } hard[] = {
+        {"regex, one name: ^(\\w+\\s?)*$ on 59 characters",
+         "Family reunion photos from summer holiday 2023 final (copy)", "^(\\w+\\s?)*$"},
+        {"regex, one name: ^(.*)*x$ on 18 characters", std::string(16, 'a') + "xb", "^(.*)*x$"},
+        {"regex, one name: ^(a|aa)*$ on 41 characters", std::string(40, 'a') + "b", "^(a|aa)*$"},
+        {"regex, one name: 20 nested groups on 250 characters", std::string(250, 'a') + "b",
+         nested20 + "$"},
+        {"regex, one name: (.)* on 4,096 characters", std::string(4096, 'a'), "(.)*"},
+    };
+    for (const auto& h : hard) {
+        qv::RegexReplaceResult result;
+        timed(h.what, [&] {
+            std::vector<std::string> texts{h.text};
+            result = qv::regexReplaceTexts(texts, h.pattern, "x", false);
+        });
+        std::printf("  (%s)\n", result.tooComplex ? "refused: too complex" : "answered");
+    }
     timed("template: photo date and number (20250401_143012_000001)", [&] {
         FixedDates dates;
         const qv::TemplateParse parse =

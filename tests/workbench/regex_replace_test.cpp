@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text_codec.h"
+#include "regex_replace_checks.h"
 #include "text_of_code_points.h"
 
 namespace qv {
@@ -58,6 +59,9 @@ TEST(RegexReplace, Cases) {
         {U"a😀b😎c", U"[😀-😎]", U"_", false, U"a_b_c"},
         {U"한국어", U"국", U"글", false, U"한글어"},
         {U"测试[1]", U"\\[(\\d)\\]", U"($1)", false, U"测试(1)"},
+        // A brace in a class beside a POSIX class is a brace (JavaScript has
+        // no POSIX classes).
+        {U"ab{1", U"[[:alpha:]{]+", U"x", false, U"x1"},
         // No match.
         {U"plain", U"xyz", U"q", false, U"plain"},
         {U"", U"a", U"b", false, U""},
@@ -67,6 +71,28 @@ TEST(RegexReplace, Cases) {
         SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(pattern));
         EXPECT_EQ(replaced(text, pattern, textOf(c.replacement), c.ignoreCase), textOf(c.out));
     }
+}
+
+TEST(RegexReplace, GivesWhatJavaScriptGivesSaveWhereTheCaseSaysOtherwise) {
+    qvtest::expectJudgedRegexResults();
+}
+
+TEST(RegexReplace, PathologicalPatternsAnswerOrAreRefusedWithNothingChanged) {
+    qvtest::expectPathologicalPatternsAnswerOrAreRefused();
+}
+
+// A text that reaches the limits changes no text, the ones before it included.
+TEST(RegexReplace, ATextThatReachesTheLimitsChangesNone) {
+    FileTable table;
+    table.appendRow(rowOfEntry("D:\\p\\aa.txt", false, "aa", ".txt"));
+    const std::string hard = std::string(40, 'a') + "b";
+    table.appendRow(rowOfEntry("D:\\p\\" + hard + ".txt", false, hard, ".txt"));
+    const RegexReplaceResult result = regexReplaceRule(table, "^(a|aa)*$", "x", false);
+    EXPECT_FALSE(result.applied);
+    EXPECT_TRUE(result.tooComplex);
+    EXPECT_EQ(result.reason, hard);
+    EXPECT_EQ(table.cellText(0, kNewNameColumn), "aa");
+    EXPECT_EQ(table.cellText(1, kNewNameColumn), hard);
 }
 
 TEST(RegexReplace, APatternThatDoesNotCompileGivesItsReasonAndChangesNothing) {

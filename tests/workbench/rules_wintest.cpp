@@ -323,6 +323,20 @@ TEST_F(RulesTest, RegexReplaceWorksOnCharactersOfEveryScript) {
     EXPECT_EQ(filesBelow(dir.path()), expected);
 }
 
+TEST_F(RulesTest, ARegexTooComplexForSomeNameIsRefusedAndChangesNothing) {
+    TempDir dir;
+    const std::string hard = std::string(40, 'a') + "b";
+    ASSERT_NE(openOn(dir, {{"photo.jpg", "1"}, {hard + ".jpg", "2"}, {"照片二〇二五.jpg", "3"}},
+                     {"photo.jpg", hard + ".jpg", "照片二〇二五.jpg"}),
+              nullptr);
+    const TextList before = newNames();
+    regex("^(a|aa)*$", "x", false, "这个表达式对某些文件名过于复杂");
+    EXPECT_EQ(newNames(), before);
+    // The window answers the next rule, with Unicode's classes.
+    regex("^\\w+$", "<$&>", false);
+    EXPECT_EQ(newNames(), (TextList{"<photo>", "<" + hard + ">", "<照片二〇二五>"}));
+}
+
 // ---- Letter case -----------------------------------------------------------------
 
 TEST_F(RulesTest, LetterCaseChangesLettersOfEveryScriptAndLeavesChineseAlone) {

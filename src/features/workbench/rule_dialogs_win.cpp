@@ -123,7 +123,7 @@ bool regexReplaceDialog(HWND owner, RegexQuery& query) {
     dialog.addControl(kEditClass, kRegexPatternId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kMargin,
                       kPatternTop, kInner, kEditHeight, L"");
     dialog.addControl(kStaticClass, -1, SS_LEFT | SS_NOPREFIX, kMargin, kReplacementLabelTop,
-                      kInner, kLabelHeight, L"替换为（$1-$9 为分组，$& 为整个匹配，$$ 为 $）：");
+                      kInner, kLabelHeight, L"替换为（$1-$99 为分组，$& 为整个匹配，$$ 为 $）：");
     dialog.addControl(kEditClass, kRegexReplacementId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
                       kMargin, kReplacementTop, kInner, kEditHeight, L"");
     dialog.addControl(kButtonClass, kRegexIgnoreCaseId, BS_AUTOCHECKBOX | WS_TABSTOP, kMargin,

@@ -335,6 +335,14 @@ void WorkbenchWindow::on正则替换Selected() {
     g_lastRegex = query;
     const RegexReplaceResult result =
         regexReplaceRule(table_, query.pattern, query.replacement, query.ignoreCase);
+    if (result.tooComplex) {
+        timedMessageBox("这个表达式对某些文件名过于复杂，匹配超出了限度，新文件名没有改动。"
+                        "请改用更简单的表达式（例如不要重复一个本身可重复的分组，如 (a+)*）。"
+                        "超出限度的文件名：\r\n" +
+                            result.reason,
+                        MB_OK, kProgramTitle);
+        return;
+    }
     if (!result.applied) {
         timedMessageBox("正则表达式有误，新文件名没有改动：\r\n" + result.reason, MB_OK,
                         kProgramTitle);
