@@ -204,14 +204,18 @@ bool sameFolder(const FolderId& a, const FolderId& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// The identity of the folder a path leads to (links followed), asked of the
-// system: under Wine the volume's serial number costs a request to another
-// process, so a walk asks this of its root, of links, and to confirm.
+HANDLE openFolder(const std::string& path) {
+    return CreateFileW(longPathOf(path).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The whole identity of the folder a path leads to (links followed). Under
+// Wine the volume's serial number costs a request to another process and a
+// look at the device, so a walk asks it only to confirm a match of indexes.
 FolderId folderIdOf(const std::string& path) {
     FolderId id;
-    HANDLE h = CreateFileW(longPathOf(path).c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = openFolder(path);
     if (h == INVALID_HANDLE_VALUE) return id;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(h, &info)) {
@@ -223,42 +227,49 @@ FolderId folderIdOf(const std::string& path) {
     return id;
 }
 
+// The file index of the folder a path leads to (links followed), read from
+// the open folder alone; 0 when there is none.
+ULONGLONG folderIndexOf(const std::string& path) {
+    using QueryFile = LONG(WINAPI*)(HANDLE, void*, void*, ULONG, int);
+    static const auto query = reinterpret_cast<QueryFile>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    constexpr int kFileInternalInformation = 6;
+    HANDLE h = openFolder(path);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    struct {
+        ULONG_PTR status;
+        ULONG_PTR information;
+    } io = {};
+    LARGE_INTEGER index = {};
+    const bool ok = query && query(h, &io, &index, sizeof(index), kFileInternalInformation) == 0;
+    CloseHandle(h);
+    return ok ? static_cast<ULONGLONG>(index.QuadPart) : 0;
+}
+
 // The folders a whole-tree walk is inside, from its root to the folder it
 // lists now. A folder reached again through a link (Debian's /usr/bin/X11
 // -> ".", a junction or a link to a parent folder) is one of them: entering
 // it would list the same entries again and again, until the system's limit of
 // links in a path. It is not entered; a link to a folder elsewhere is
-// followed as any folder. A folder's identity comes from its entry in its
-// parent's listing (same volume as the parent); a link's, and any identity
-// that matches one on the trail, is asked of the system.
+// followed as any folder. A folder's file index comes from its entry in its
+// parent's listing, a link's (whose entry may give the link's own) from the
+// folder it leads to; when an index matches one on the trail, the whole
+// identities of both (volume serial number and index) decide.
 class FolderTrail {
 public:
     explicit FolderTrail(const std::string& rootPrefix) {
-        trail_.push_back({rootPrefix, folderIdOf(rootPrefix), true});
+        trail_.push_back({rootPrefix, folderIndexOf(rootPrefix), FolderId(), false});
     }
     // Enters the subfolder at `prefix` (listed with `entryIndex` and `link`)
     // unless the walk is inside it already; true when entered.
     bool enter(const std::string& prefix, ULONGLONG entryIndex, bool link) {
-        Step step{prefix, FolderId(), false};
-        if (link || entryIndex == 0) {
-            step.id = folderIdOf(prefix);
-            step.asked = true;
-        } else {
-            step.id.known = true;
-            step.id.volume = trail_.back().id.volume;
-            step.id.index = entryIndex;
-        }
-        for (Step& outer : trail_) {
-            if (!sameFolder(outer.id, step.id)) continue;
-            if (!step.asked) {
-                step.id = folderIdOf(prefix);
-                step.asked = true;
+        Step step{prefix, link || entryIndex == 0 ? folderIndexOf(prefix) : entryIndex, FolderId(),
+                  false};
+        if (step.index != 0) {
+            for (Step& outer : trail_) {
+                if (outer.index != step.index) continue;
+                if (sameFolder(outer.whole(), step.whole())) return false;
             }
-            if (!outer.asked) {
-                outer.id = folderIdOf(outer.prefix);
-                outer.asked = true;
-            }
-            if (sameFolder(outer.id, step.id)) return false;
         }
         trail_.push_back(std::move(step));
         return true;
@@ -268,8 +279,16 @@ public:
 private:
     struct Step {
         std::string prefix;
-        FolderId id;
-        bool asked;  // the identity was asked of the system
+        ULONGLONG index;  // 0: unknown
+        FolderId id;      // asked when needed
+        bool asked;
+        const FolderId& whole() {
+            if (!asked) {
+                id = folderIdOf(prefix);
+                asked = true;
+            }
+            return id;
+        }
     };
     std::vector<Step> trail_;
 };
