@@ -13,6 +13,7 @@
 # jdupes's, listing <= 1.2x the bare walk, peak working set <= 64 MB + 0.5 KB
 # per listed file.
 # Usage: bench/real_tree.sh [files] [--keep]   (files: 50000 by default)
+#   QV_BENCH_WORKERS=N runs the hashing on N workers instead of the program's choice.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"
@@ -52,17 +53,30 @@ find -L "$tree" -xdev -type f -print0 2>/dev/null | xargs -0 cat >/dev/null 2>&1
 
 # A persistent Wine server, so that its processor time can be read: it is the
 # server whose folder belongs to this prefix (server-<device>-<inode>).
-wineserver -p >/dev/null 2>&1 || true
-"$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+# A server this script starts is ended with it (scripts/test.sh starts its own).
 server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-server_pid=""
-for p in $(pgrep -x 'wineserver(64)?' || true); do
-  case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in */"$server_dir") server_pid=$p ;; esac
-done
+find_server() {
+  server_pid=""
+  for p in $(pgrep -x 'wineserver(64)?' || true); do
+    case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in */"$server_dir") server_pid=$p ;; esac
+  done
+}
+find_server
+if [ -z "$server_pid" ]; then
+  wineserver -p >/dev/null 2>&1 || true
+  "$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  find_server
+  if [ -n "$server_pid" ]; then
+    if [ -n "${QV_XVFB_PID:-}" ]; then trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+    else trap 'wineserver -k 2>/dev/null || true' EXIT; fi
+  fi
+fi
 [ -n "$server_pid" ] || echo "(the Wine server's processor time cannot be read)" >&2
 
 wintree="Z:$(printf '%s' "$tree" | tr / '\\')"
-window_run() { "$QV_WINE" "$bench_exe" "$wintree" $server_pid </dev/null 2>/dev/null | tail -1; }
+window_run() {
+  "$QV_WINE" "$bench_exe" "$wintree" "${server_pid:-0}" ${QV_BENCH_WORKERS:-} </dev/null 2>/dev/null | tail -1
+}
 jdupes_run() {  # wall user system maxrss(KB)
   /usr/bin/time -f '%e %U %S %M' -o /tmp/qv-jdupes-time.$$ jdupes -r -s -z -q "$tree" >/dev/null 2>&1 || true
   cat /tmp/qv-jdupes-time.$$

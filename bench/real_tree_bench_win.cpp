@@ -6,7 +6,8 @@
 // messages answered at once). Processor time is the process's (all threads)
 // and, when its process id is given, Wine's server's, read from /proc through
 // drive Z: at the click and at the grouping's message.
-// Usage: real_tree_bench_win.exe <folder> [wineserver pid]
+// Usage: real_tree_bench_win.exe <folder> [wineserver pid, 0: none] [workers]
+//   workers: the hashing run's workers (default: as the program chooses).
 // Prints key=value pairs on one line.
 #include <windows.h>
 #include <commctrl.h>
@@ -85,7 +86,7 @@ double processSeconds() {
 
 // Processor seconds of a Linux process (user and system), from /proc; -1 when unknown.
 double linuxProcessSeconds(const std::string& pid) {
-    if (pid.empty()) return -1;
+    if (pid.empty() || pid == "0") return -1;
     const std::string path = "Z:\\proc\\" + pid + "\\stat";
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     const std::string serverPid = argc > 2 ? argv[2] : "";
+    if (argc > 3) qv::FilterWindow::setHashingOptions({true, std::atoi(argv[3])});
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     qv::MainWindow window;
