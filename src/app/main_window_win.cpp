@@ -51,6 +51,11 @@ void MainWindow::setStatusDurationMs(DWORD ms) { g_statusDurationMs = ms; }
 bool MainWindow::sortByLetter() const { return appState().sortByLetter; }
 void MainWindow::handOverPathList() { appState().handedPathList = pathList(); }
 const TextList& MainWindow::handedPathList() const { return appState().handedPathList; }
+TextList MainWindow::takeHandedPathList() {
+    TextList taken;
+    taken.swap(appState().handedPathList);
+    return taken;
+}
 
 bool MainWindow::create(HINSTANCE instance, bool exitOnClose) {
     exitOnClose_ = exitOnClose;

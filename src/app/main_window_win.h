@@ -73,6 +73,7 @@ public:
     // The handed copy is the application state's handedPathList.
     void handOverPathList() override;
     const TextList& handedPathList() const override;
+    TextList takeHandedPathList() override;
     // True when the path list shows, unchanged since, the result of a file
     // listing (遍历目录文件, 遍历目录文件(全）, 指定遍历目录：) and that result is
     // `list`: every entry was a file, no directory, when the walk found it.

@@ -16,6 +16,9 @@ namespace qv {
 // the whole result ends in ascending byte order. Returns the result's size.
 // Entries whose names code page 936 cannot spell never enter the result (nor
 // are such folders walked); they are noted in `leftOut` when it is given.
+// A folder that the walk is already inside, reached again through a link
+// (same volume and file index), is not entered again; a link to a folder
+// elsewhere is walked as a folder.
 int walkFiles(const std::string& directory, const std::string& patterns, TextList& result,
               bool fullPaths, bool sorted, bool recursive, LeftOutNames* leftOut = nullptr);
 
@@ -23,6 +26,7 @@ int walkFiles(const std::string& directory, const std::string& patterns, TextLis
 // all levels (all of a directory's subdirectories before any of their own).
 // Returns how many it found. Folders whose names code page 936 cannot spell
 // are left out (and not descended into), noted in `leftOut` when it is given.
+// A link to a folder the listing is inside is listed, not descended into.
 int listSubdirectories(const std::string& directory, TextList& result, bool fullPaths = true,
                        bool recursive = false, LeftOutNames* leftOut = nullptr);
 

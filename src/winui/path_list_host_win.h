@@ -35,6 +35,8 @@ class PathListHost {
     // while it is made (handedPathList); it stays until the next is handed.
     virtual void handOverPathList() = 0;
     virtual const TextList& handedPathList() const = 0;
+    // The handed copy itself, for a window that keeps it (nothing is left).
+    virtual TextList takeHandedPathList() = 0;
 
     // The host of a window handle, as attachTo made it known; nullptr for any
     // other window, or once that window is destroyed.

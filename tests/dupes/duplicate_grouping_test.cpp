@@ -238,6 +238,23 @@ TEST(GroupDuplicates, AFileIsItsVolumeAndItsIndex) {
         {"unknown identities",
          {onDisk("D:\\a", 'X', unknown), onDisk("D:\\b", 'X', unknown)},
          {"D:\\a", "D:\\b"}},
+        // A case-sensitive folder: one key, two files.
+        {"names that differ in case only, two files",
+         {onDisk("D:\\Readme.txt", 'X', {true, 1, 5}),
+          onDisk("D:\\README.txt", 'X', {true, 1, 6})},
+         {"D:\\Readme.txt", "D:\\README.txt"}},
+        {"three spellings, two files, the first listed twice",
+         {onDisk("D:\\Readme.txt", 'X', {true, 1, 5}),
+          onDisk("D:\\README.txt", 'X', {true, 1, 6}),
+          onDisk("d:/readme.TXT", 'X', {true, 1, 5})},
+         {"D:\\Readme.txt", "D:\\README.txt"}},
+        {"one spelling twice, one identity unknown",
+         {onDisk("D:\\Readme.txt", 'X', {true, 1, 5}), onDisk("D:\\README.txt", 'X', unknown)},
+         {}},
+        {"one spelling twice, the same file",
+         {onDisk("D:\\Readme.txt", 'X', {true, 1, 5}),
+          onDisk("D:\\README.TXT", 'X', {true, 1, 5})},
+         {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(groupedPaths(qv::groupDuplicates(c.rows, kGroupingRun, nullptr)), c.grouped) << c.what;
@@ -331,4 +348,17 @@ TEST(GroupsLosingEveryCopy, CountsGroupsWithNoFileLeftOut) {
     qv::keepOnePerGroup(t);
     EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, t), 0u);
     EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, DuplicateTable()), 0u);
+}
+
+// Two files whose names differ in case only are two copies: the group loses
+// every copy only while both rows are in the table.
+TEST(GroupsLosingEveryCopy, NamesThatDifferInCaseOnlyAreTwoFiles) {
+    ListedTable listed = {digested("D:\\Readme.txt", 'X'), digested("D:\\README.txt", 'X')};
+    listed[0].stamp.id = {true, 1, 5};
+    listed[1].stamp.id = {true, 1, 6};
+    DuplicateTable t = qv::groupDuplicates(listed, kGroupingRun, nullptr);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, t), 1u);
+    qv::keepSelected(t, 1);
+    EXPECT_EQ(qv::groupsLosingEveryCopy(listed, kGroupingRun, t), 0u);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,53 @@ TEST_F(FilterWindowTest, ALinkToAFileIsTheFileItLeadsTo) {
     EXPECT_EQ(column(F::kId超级列表框2, 1), (TextList{"68.4KB", "68.4KB", "5Byte", "5Byte"}));
     runUnix(L"/bin/rm",
             L"-f " + unixPath(dir / "link.bin") + L" " + unixPath(dir / "small-link.txt"));
+}
+
+// Two files whose names differ in letter case only, side by side in a folder
+// of a case-sensitive file system (made on the Linux side; Wine opens each by
+// its own name), are two copies: listed by the whole-tree listing, both are
+// grouped, small files and files beyond the first block alike.
+TEST_F(FilterWindowTest, CopiesWhoseNamesDifferInCaseOnlyAreGrouped) {
+    TempDir dir;
+    const std::string content = noise(70000, 41);  // beyond the first block
+    ASSERT_TRUE(writeFile(dir / "docs\\Readme.txt", "read me"));
+    ASSERT_TRUE(writeFile(dir / "docs\\big.bin", content));
+    ASSERT_TRUE(writeFile(dir / "other.txt", "another text"));
+    ASSERT_TRUE(runUnix(L"/bin/cp", unixPath(dir / "docs\\Readme.txt") + L" " +
+                                        unixPath(dir / "docs\\README.txt")));
+    ASSERT_TRUE(runUnix(L"/bin/cp", unixPath(dir / "docs\\big.bin") + L" " +
+                                        unixPath(dir / "docs\\BIG.bin")));
+    // Wine does not wait for a native program: wait for both copies.
+    const auto listed = [&]() {
+        TextList names;
+        qv::walkFiles(dir / "docs", "*.*", names, false, true, false);
+        return names;
+    };
+    const TextList names = {"BIG.bin", "README.txt", "Readme.txt", "big.bin"};
+    for (int i = 0; i < 500 && listed() != names; ++i) Sleep(10);
+    ASSERT_EQ(listed(), names);
+
+    window_.setTargetPath(dir.path());
+    click(qv::kId遍历全目录按钮);
+    ASSERT_EQ(window_.pathList().size(), 5u);
+    ASSERT_NE(openOn(window_.pathList()), nullptr);
+    ASSERT_TRUE(runToEnd());
+    const TextList table = column(F::kId超级列表框2, 0);
+    ASSERT_EQ(table.size(), 4u);
+    // Two groups of two rows, each the two spellings of one name.
+    std::set<TextList> groups;
+    for (std::size_t i = 0; i + 1 < table.size(); i += 2) {
+        TextList group = {table[i], table[i + 1]};
+        std::sort(group.begin(), group.end());
+        groups.insert(group);
+    }
+    EXPECT_EQ(groups, (std::set<TextList>{{dir / "docs\\BIG.bin", dir / "docs\\big.bin"},
+                                          {dir / "docs\\README.txt", dir / "docs\\Readme.txt"}}));
+    for (const std::string& status : column(F::kId超级列表框1, 1))
+        EXPECT_EQ(status, qv::kStatusDigested);
+    // Keep one of each: one row of each group stays.
+    clickFilter(F::kId按钮3);
+    EXPECT_EQ(rows(F::kId超级列表框2), 2);
 }
 
 // Taking every copy of a group out of the keep side deletes them all only

@@ -383,3 +383,112 @@ TEST(WalkFiles, TheEuroSignIsASingleByte) {
     EXPECT_EQ(qv::walkFiles(dir / "\x80\\", "*.*", list, true, false, false), 1);
     EXPECT_EQ(list, TextList{dir / "\x80\\c.txt"});
 }
+
+// Folder links made on the Linux side (Wine starts native programs too), as
+// Debian has them (/usr/bin/X11 -> .) and as junctions and directory links
+// to a parent or a sibling folder are on Windows. They are taken away again
+// before the folder is removed, which would otherwise follow them.
+namespace {
+
+class FolderLinks {
+public:
+    explicit FolderLinks(const TempDir& dir) : dir_(dir) {}
+    ~FolderLinks() {
+        for (const std::string& link : links_) runLinux(L"/bin/rm", L"-f \"" + linuxPathOf(link) + L"\"");
+    }
+    FolderLinks(const FolderLinks&) = delete;
+    FolderLinks& operator=(const FolderLinks&) = delete;
+
+    // Makes the link `relative` (below the folder) leading to `target` (as
+    // ln -s takes it); true when Wine sees a folder there.
+    bool make(const std::string& target, const std::string& relative) {
+        const std::string link = dir_ / relative;
+        std::wstring wideTarget(target.begin(), target.end());
+        if (!runLinux(L"/bin/ln", L"-s \"" + wideTarget + L"\" \"" + linuxPathOf(link) + L"\""))
+            return false;
+        links_.push_back(link);
+        // Wine does not wait for a native program: wait for the link itself.
+        for (int i = 0; i < 500; ++i) {
+            const DWORD a = GetFileAttributesA(link.c_str());
+            if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            Sleep(10);
+        }
+        return false;
+    }
+
+private:
+    static bool runLinux(const std::wstring& program, const std::wstring& arguments) {
+        std::wstring path = L"Z:" + program;
+        for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+        std::wstring command = L"\"" + path + L"\" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(path.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi))
+            return false;
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return true;
+    }
+    // The Linux path of a path of drive Z: (ASCII names).
+    static std::wstring linuxPathOf(const std::string& path) {
+        std::wstring out;
+        for (std::size_t i = 2; i < path.size(); ++i) out.push_back(path[i] == '\\' ? L'/' : path[i]);
+        return out;
+    }
+
+    const TempDir& dir_;
+    std::vector<std::string> links_;
+};
+
+}  // namespace
+
+// A link to a folder the walk is inside (the folder itself, its parent, the
+// root) is listed as a folder but not entered again: each file once. A link
+// to a sibling folder is followed once, its files listed under the link too.
+TEST(WalkFiles, FolderLinksToAParentAreNotEnteredAgainLinksElsewhereOnce) {
+    TempDir dir;
+    writeFile(dir / "top.txt");
+    writeFile(dir / "bin\\tool");
+    writeFile(dir / "a\\deep\\d.txt");
+    writeFile(dir / "b\\b.txt");
+    FolderLinks links(dir);
+    ASSERT_TRUE(links.make(".", "bin\\X11"));           // Debian's /usr/bin/X11
+    ASSERT_TRUE(links.make("../..", "a\\deep\\up"));     // the walk's root
+    ASSERT_TRUE(links.make("..", "a\\parent"));         // its own parent
+    ASSERT_TRUE(links.make("../b", "a\\sibling"));      // elsewhere: followed once
+
+    const TextList files = {"a\\deep\\d.txt", "a\\sibling\\b.txt", "b\\b.txt", "bin\\tool",
+                            "top.txt"};
+    for (const std::string& root : {dir.path(), dir.path() + "\\"}) {
+        SCOPED_TRACE(root);
+        TextList all;
+        EXPECT_EQ(qv::walkFiles(root, "*.*", all, true, false, true), 5);
+        EXPECT_EQ(sorted(relative(all, dir)), files);
+        // The same with a pattern piece that is not "*.*".
+        TextList txt;
+        qv::walkFiles(root, "*.txt", txt, true, true, true);
+        EXPECT_EQ(relative(txt, dir),
+                  (TextList{"a\\deep\\d.txt", "a\\sibling\\b.txt", "b\\b.txt", "top.txt"}));
+
+        // The links are folders of the listing, each once; only the sibling's
+        // is entered.
+        TextList subs;
+        EXPECT_EQ(qv::listSubdirectories(root, subs, true, true), 8);
+        EXPECT_EQ(sorted(relative(subs, dir)),
+                  (TextList{"a", "a\\deep", "a\\deep\\up", "a\\parent", "a\\sibling", "b",
+                            "bin", "bin\\X11"}));
+    }
+
+    // A walk that starts below the link's target stops at the link all the
+    // same: the root of a walk is a folder it is inside.
+    TextList fromBin;
+    EXPECT_EQ(qv::walkFiles(dir / "bin", "*.*", fromBin, false, false, true), 1);
+    EXPECT_EQ(fromBin, (TextList{"tool"}));
+    // One level lists what the folder holds, links or not.
+    TextList oneLevel;
+    EXPECT_EQ(qv::walkFiles(dir / "bin\\X11", "*.*", oneLevel, false, false, false), 1);
+    EXPECT_EQ(oneLevel, (TextList{"tool"}));
+}

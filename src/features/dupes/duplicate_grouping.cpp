@@ -33,12 +33,17 @@ struct IdentityHash {
 Groups collectGroups(const ListedTable& listed, std::uint32_t run) {
     Groups g;
     g.next.assign(listed.size(), kNone);
-    std::unordered_set<std::string> seenPaths;
+    // Per path key, the identity of the first row listed under it.
+    std::unordered_map<std::string, FileIdentity> seenPaths;
     std::unordered_set<FileIdentity, IdentityHash> seenFiles;
     for (std::size_t row = 0; row < listed.size(); ++row) {
         const ListedRow& r = listed[row];
         if (!hasDigestOfRun(r, run)) continue;
-        if (!seenPaths.insert(pathKey(r.path)).second) continue;
+        // A path listed again (another spelling of it) is the same file,
+        // unless the identities prove two files: a case-sensitive folder may
+        // hold Readme.txt and README.txt side by side.
+        const auto path = seenPaths.emplace(pathKey(r.path), r.stamp.id);
+        if (!path.second && !differentFiles(path.first->second, r.stamp.id)) continue;
         // Another path to a file already seen (a link to its folder, a hard
         // link, a short name, ...): the file takes part once, at its first row.
         if (r.stamp.id.known && !seenFiles.insert(r.stamp.id).second) continue;
@@ -141,10 +146,18 @@ bool keepSelected(DuplicateTable& duplicates, int selected) {
 std::size_t groupsLosingEveryCopy(const ListedTable& listed, std::uint32_t run,
                                   const DuplicateTable& duplicates) {
     const Groups g = collectGroups(listed, run);
+    // The rows that take part in a group: each file on disk once.
+    std::vector<bool> member(listed.size(), false);
+    for (std::size_t head : g.head) {
+        for (std::size_t row = head; row != kNone; row = g.next[row]) member[row] = true;
+    }
     std::unordered_map<std::string_view, std::size_t> inTable;
-    std::unordered_set<std::string> seenPaths;
+    std::unordered_set<std::size_t> seenRows;
     for (const DuplicateRow& row : duplicates) {
-        if (seenPaths.insert(pathKey(row.path)).second) ++inTable[row.digest];
+        if (row.listedRow >= listed.size() || !member[row.listedRow] ||
+            listed[row.listedRow].path != row.path)
+            continue;
+        if (seenRows.insert(row.listedRow).second) ++inTable[row.digest];
     }
     std::size_t losing = 0;
     for (const auto& entry : inTable) {

@@ -43,7 +43,8 @@ using FileSizeOf = std::function<std::uint64_t(const std::string& path)>;
 // that a file is never its own duplicate: rows whose files share an identity
 // (volume serial number and file index, whatever path reached the file), and
 // paths listed more than once (letters compared without case, "/" taken as
-// "\"). Linear in the number of rows.
+// "\") unless their identities prove two files (Readme.txt and README.txt in
+// a case-sensitive folder). Linear in the number of rows.
 DuplicateTable groupDuplicates(const ListedTable& listed, std::uint32_t run,
                                const FileSizeOf& sizeOf);
 

@@ -262,18 +262,21 @@ void FilterWindow::createControls() {
         appendMenuItem(contextMenu_, MF_STRING, static_cast<UINT_PTR>(entry.id), entry.text);
 }
 
-// One row per handed path that is not a directory.
+// One row per handed path that is not a directory. The paths move into the
+// rows: the handed list is refilled by every opening of a secondary window,
+// and a second copy of a tree's 50,000 paths would weigh some 7 MB.
 void FilterWindow::onCreated() {
     listed_.clear();
-    const PathListHost* main = PathListHost::ofWindow(mainWindow_);
-    static const TextList kNoPaths;
-    const TextList& handed = main ? main->handedPathList() : kNoPaths;
-    for (const std::string& path : handed) {
+    PathListHost* main = PathListHost::ofWindow(mainWindow_);
+    TextList handed = main ? main->takeHandedPathList() : TextList();
+    listed_.reserve(handed.size());
+    for (std::string& path : handed) {
         if (isPlainDirectory(path)) continue;
         ListedRow row;
-        row.path = path;
+        row.path = std::move(path);
         listed_.push_back(std::move(row));
     }
+    listed_.shrink_to_fit();
     showListedRows();
     setColumnTitle(kId超级列表框1, listedTitle(listed_.size()));
 }
