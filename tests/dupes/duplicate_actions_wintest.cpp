@@ -1004,7 +1004,9 @@ TEST_F(DuplicateActionsTest, ANewJournalReplacesTheOldOnlyOnceItsPlanIsOnTheDisk
         step.run();
         ASSERT_EQ(seen.size(), 1u);
         // The finished run's journal, whole, when the new one began.
-        if (last != "<missing>") EXPECT_EQ(seen[0], last);
+        if (last != "<missing>") {
+            EXPECT_EQ(seen[0], last);
+        }
         const std::string now = readFile(data_.journalPath());
         EXPECT_NE(now, last);
         EXPECT_FALSE(qv::journalAwaitsRecovery());
