@@ -237,7 +237,10 @@ bool applyRecord(Journal& journal, std::string_view record, bool firstLine) {
         case 'X':
         case 'B':
         case 'S': {
-            if (f.size() != 2) return false;
+            // A move aside notes the file at its new place with its K.
+            const bool landed =
+                f.size() == 3 && letter == 'K' && journal.kind == OperationKind::kMoveAside;
+            if (f.size() != 2 && !(landed && decodeIdentity(f[2]))) return false;
             const std::optional<uint64_t> n = decodeNumber(f[1]);
             if (!n) return false;
             if (journal.kind == OperationKind::kLinks || journal.kind == OperationKind::kUnlinks) {

@@ -28,11 +28,12 @@
 //   F <folder>                 a folder the operation created (undo: one it
 //                              removes when it is empty at the end)
 //   P                          first phase complete: every temporary name taken
-//   K <n>                      move n done (a distribution notes each move; a
+//   K <n> [<file>]             move n done (a distribution notes each move; a
 //                              rename run and an undo note a straight move only
 //                              when a recovery found it made or a move put
 //                              back stayed, and a move through a temporary name
-//                              that went on after all; see recoverJournal)
+//                              that went on after all; see recoverJournal);
+//                              a move aside gives the file at its new place
 //   X <n>                      move n failed; its file did not move
 //   B <n>                      move n goes back: its last step failed, and its
 //                              file goes back from its temporary name to where
@@ -137,6 +138,10 @@ constexpr uint64_t kJournalMaxMoves = uint64_t{1} << 40;
 struct JournalMove {
     std::string from, temp, to;
     std::optional<MovedFileId> file;  // the file that moved, when it was known
+    // A move aside of the duplicate filter: the file at its new place, as
+    // its K record gives it (across volumes a move is a copy, and the file
+    // there has an index of its own).
+    std::optional<MovedFileId> landed;
     bool done = false;       // K
     bool failed = false;     // X
     bool goingBack = false;  // B

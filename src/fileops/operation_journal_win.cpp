@@ -23,6 +23,10 @@ namespace {
 
 constexpr const wchar_t* kDataFolderVariable = L"QUORVANE_DATA_DIR";
 constexpr const wchar_t* kJournalName = L"\\last-operation.journal";
+// The new journal while it is written, before it replaces the old one.
+constexpr const wchar_t* kNewJournalSuffix = L".new";
+
+std::function<void()> g_journalStartHook;
 
 }  // namespace
 
@@ -122,9 +126,36 @@ bool JournalFile::start() {
     // journal alone: it is never emptied before it has been recovered.
     if (journalAwaitsRecovery()) return false;
     CreateDirectoryW(folder.c_str(), nullptr);
-    file_ = CreateFileW(journalFilePath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
+    // The finished operation's journal stays whole until the new one's plan
+    // is on the disk: a program killed before then leaves it to be undone.
+    file_ = CreateFileW((journalFilePath() + kNewJournalSuffix).c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    beside_ = true;
+    if (g_journalStartHook) g_journalStartHook();
+    return true;
+}
+
+bool JournalFile::replaceOld() {
+    const std::wstring path = journalFilePath();
+    const std::wstring beside = path + kNewJournalSuffix;
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    beside_ = false;
+    if (!MoveFileExW(beside.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(beside.c_str());
+        return false;
+    }
+    file_ = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    SetFilePointer(file_, 0, nullptr, FILE_END);
+    return true;
+}
+
+void setJournalStartHookForTests(std::function<void()> hook) {
+    g_journalStartHook = std::move(hook);
 }
 
 bool JournalFile::reopen() {
@@ -148,12 +179,20 @@ bool JournalFile::write(std::string_view bytes, bool flush) {
             return false;
         at += written;
     }
-    return !flush || FlushFileBuffers(file_);
+    if (!flush) return true;
+    if (!FlushFileBuffers(file_)) return false;
+    return !beside_ || replaceOld();
 }
 
 void JournalFile::close() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+    if (beside_) {
+        // Never complete: the old journal stays the last operation's.
+        beside_ = false;
+        const std::wstring path = journalFilePath();
+        if (!path.empty()) DeleteFileW((path + kNewJournalSuffix).c_str());
+    }
 }
 
 MoveFailure moveFailureOf(DWORD error, bool sourceExists) {

@@ -52,8 +52,12 @@ class JournalFile {
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;
 
-    // Empties the journal for a new operation (creating the folder first);
-    // false, and the journal kept, while it awaits recovery.
+    // Begins the journal of a new operation (creating the folder first);
+    // false, and the journal kept, while it awaits recovery. The new journal
+    // is written beside the old one, which stays whole on the disk until the
+    // first write with `flush` (the operation's plan): that write is flushed,
+    // and the new file then replaces the old in one rename. Closed before
+    // that, the new journal is dropped and the old one stays.
     bool start();
     // Opens the journal to add to what it holds.
     bool reopen();
@@ -63,8 +67,17 @@ class JournalFile {
     void close();
 
   private:
+    // The new journal takes the old one's place (after start, at the first
+    // flushed write) and stays open to be added to.
+    bool replaceOld();
+
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    bool beside_ = false;  // started, and still written beside the old journal
 };
+
+// For tests: called when a journal has been started and nothing of it is
+// written yet (a program killed there leaves the journal as it was).
+void setJournalStartHookForTests(std::function<void()> hook);
 
 // The reason of a failed MoveFileA, from GetLastError and whether the source
 // is still there.

@@ -88,6 +88,23 @@ bool hasNameTheShellAlters(const std::wstring& path) {
     return false;
 }
 
+// True when the last name of the path is one of the system's devices (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), with or without an extension:
+// the shell, which takes no "\\?\" form, would reach the device, not the file
+// or folder (and under Wine then offer to delete it for good).
+bool isDeviceName(const std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    std::wstring base = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    base = base.substr(0, base.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (wchar_t& c : base) {
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 }  // namespace
 
 bool recycle(const std::string& path, std::string* reason) {
@@ -107,6 +124,10 @@ bool recycle(const std::string& path, std::string* reason) {
     }
     if (hasNameTheShellAlters(full)) {
         *reason = kReasonNameShellAlters;
+        return false;
+    }
+    if (isDeviceName(full)) {
+        *reason = kReasonDeviceName;
         return false;
     }
 

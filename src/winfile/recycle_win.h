@@ -10,6 +10,7 @@ namespace qv {
 inline constexpr const char* kReasonNotRecycled = "未能放入回收站";
 inline constexpr const char* kReasonPathTooLongToRecycle = "路径过长，回收站无法接收";
 inline constexpr const char* kReasonNameShellAlters = "名称以点或空格结尾，回收站无法接收";
+inline constexpr const char* kReasonDeviceName = "名称是系统保留的设备名，回收站无法接收";
 
 // Sends one file or folder to the recycle bin through the shell, undo allowed,
 // without the shell's confirmation question; the shell warns before it would

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "winfile/recycle_win.h"
 #include "winfile/paths_win.h"
 #include "winui/failure_report_win.h"
@@ -400,4 +402,103 @@ TEST(RecycleBinUnavailable, AnItemThatCannotBeRecycledIsNotDestroyedSilently) {
         EXPECT_TRUE(qv::pathExists(dir / name) || asked);
     }
     EXPECT_EQ(readFile(dir / "file.txt"), "precious");
+}
+
+namespace {
+
+// Names the listing shows as they are on disk and that the ordinary path
+// forms would change or take for a device: a trailing dot, a trailing blank,
+// the devices CON, NUL, AUX, COM1 with and without an extension.
+const char* const kOddNames[] = {"end.", "space ", "con.txt", "nul", "aux.log", "COM1.txt",
+                                 "dots..", "both. "};
+
+// The long form of a folder's path and a name in it.
+std::wstring longIn(const std::string& folder, const char* name) {
+    return L"\\\\?\\" + qv::wideOf(folder) + L"\\" + qv::wideOf(name);
+}
+
+}  // namespace
+
+// Every batch operation reaches every name the listing shows, source and
+// destination alike, and keeps it byte for byte: copy and move into the save
+// directory, unify a tree, clear empty folders (each either recycled or
+// reported, never another name taken for it).
+TEST_F(BatchTest, EveryOperationReachesEveryNameTheListingShows) {
+    TempDir src, save;
+    WideCleanup cleanSrc(src.path()), cleanSave(save.path());
+    setSaveDirectory(save.path());
+
+    // Listed as the user lists them, then copied, then moved into a second
+    // save folder.
+    for (const char* name : kOddNames)
+        ASSERT_TRUE(writeWideFile(longIn(src.path(), name), std::string("content of ") + name));
+    window_.setTargetPath(src.path());
+    EXPECT_EQ(clickAndReadStatus(qv::kId遍历目录按钮),
+              "目标目录文件遍历完毕，total：" + std::to_string(std::size(kOddNames)));
+    for (const int menuId : {qv::kMenu批量复制, qv::kMenu批量移动}) {
+        SCOPED_TRACE(menuId);
+        const std::string into = save / (menuId == qv::kMenu批量复制 ? "copied" : "moved");
+        ASSERT_TRUE(makeDirs(into));
+        setSaveDirectory(into);
+        DialogAnswerer watcher(Answer::button(IDOK), std::nullopt, 500);
+        menu(menuId);
+        EXPECT_FALSE(watcher.finish()) << watcher.seen().text;  // nothing failed
+        std::vector<std::string> arrived = listTree(into);
+        std::vector<std::string> names(std::begin(kOddNames), std::end(kOddNames));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(arrived, names);
+        for (const char* name : kOddNames) {
+            EXPECT_EQ(readWideFile(longIn(into, name)), std::string("content of ") + name) << name;
+            EXPECT_EQ(wideExists(longIn(src.path(), name)), menuId == qv::kMenu批量复制) << name;
+        }
+    }
+
+    // Unify: the names come up from a subfolder, which then goes.
+    TempDir tree;
+    WideCleanup cleanTree(tree.path());
+    ASSERT_TRUE(makeDirs(tree / "sub"));
+    for (const char* name : kOddNames)
+        ASSERT_TRUE(writeWideFile(longIn(tree / "sub", name), std::string("deep ") + name));
+    window_.setTargetPath(tree.path());
+    {
+        DialogAnswerer answerer(Answer::button(IDOK), std::string("Quorvane"));
+        EXPECT_EQ(menuAndReadStatus(qv::kMenu统一子目录),
+                  "已对所有子目录统一完毕，已自动清除已空子目录，清除数量(1)");
+        ASSERT_TRUE(answerer.finish());
+    }
+    for (const char* name : kOddNames)
+        EXPECT_EQ(readWideFile(longIn(tree.path(), name)), std::string("deep ") + name) << name;
+    EXPECT_FALSE(qv::pathExists(tree / "sub"));
+
+    // Clearing empty folders of these names: each goes to the recycle bin or
+    // is reported as staying; no other folder is touched.
+    TempDir empties;
+    WideCleanup cleanEmpties(empties.path());
+    TextList folders;
+    for (const char* name : kOddNames) {
+        ASSERT_TRUE(CreateDirectoryW(longIn(empties.path(), name).c_str(), nullptr)) << name;
+        folders.push_back(empties / name);
+    }
+    ASSERT_TRUE(makeDirs(empties / "end"));  // what "end." would become, full
+    ASSERT_TRUE(writeFile(empties / "end\\keep.txt", "keep"));
+    setList(folders);
+    DialogAnswerer reports(Answer::button(IDOK), std::string("Quorvane"), 1500);
+    const std::string status = menuAndReadStatus(qv::kMenu清除空白目录);
+    reports.finish();
+    int gone = 0;
+    for (const char* name : kOddNames) gone += wideExists(longIn(empties.path(), name)) ? 0 : 1;
+    EXPECT_EQ(status, "空白目录已清除完毕，清除数量(" + std::to_string(gone) + ")");
+    const int stayed = static_cast<int>(std::size(kOddNames)) - gone;
+    if (stayed > 0) {
+        EXPECT_EQ(reports.seen().text.rfind("有 " + std::to_string(stayed) +
+                                                " 个空白目录未能放入回收站，仍在原处：\r\n",
+                                            0),
+                  0u)
+            << reports.seen().text;
+    }
+    // A device's name is reported as one, not handed to the shell.
+    EXPECT_NE(reports.seen().text.find(empties / "con.txt" + "（" + qv::kReasonDeviceName + "）"),
+              std::string::npos)
+        << reports.seen().text;
+    EXPECT_EQ(readFile(empties / "end\\keep.txt"), "keep");
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -490,7 +491,9 @@ TEST_F(DuplicateActionsTest, AnInterruptedHardLinkRunLeavesEveryCopyIntact) {
             start.lines,
             (std::vector<std::string>{"上次的替换为硬链接在中途被中断，已结束：" +
                                       std::to_string(stopAt) + " 个文件已是硬链接，" +
-                                      std::to_string(3 - stopAt) + " 个文件保持原样，可以撤销"}));
+                                      std::to_string(3 - stopAt) + " 个文件保持原样" +
+                                      // nothing to undo when nothing was linked
+                                      (stopAt > 0 ? "，可以撤销" : "")}));
         EXPECT_FALSE(start.undoAvailable);  // the workbench does not undo the filter's runs
         EXPECT_FALSE(qv::journalAwaitsRecovery());
         EXPECT_EQ(listTree(dir.path()), names);
@@ -632,6 +635,50 @@ std::wstring unixNameOf(const std::string& path) {
     return out;
 }
 
+// "导出列表…" through the save dialog, the file name typed into it.
+bool exportThroughTheDialog(const std::string& csvPath) {
+    const std::wstring typed = qv::wideOf(csvPath);
+    DialogAnswerer answerer(
+        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt,
+                                 [&](HWND dialog) {
+                                     // The file name box of the save dialog.
+                                     for (int id : {0x47c /* cmb13 */, 0x480 /* edt1 */})
+                                         SendMessageTimeoutW(
+                                             GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                                             reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL,
+                                             2000, nullptr);
+                                 }}},
+        10000);
+    SendMessageW(FilterWindow::current()->hwnd(), WM_COMMAND, MAKEWPARAM(F::kMenu导出列表, 0), 0);
+    return answerer.finish() && qv::pathExists(csvPath);
+}
+
+// The records of a CSV file as Python's csv module reads them: fields joined
+// by 0x1F, records by 0x1E, in UTF-8 (the work files go into `dir`).
+std::string readWithPython(const TempDir& dir, const std::string& csvPath) {
+    const std::string out = dir / "rows.txt";
+    const std::string script = dir / "read.py";
+    qv::tryDeleteFile(out);
+    if (!writeFile(script,
+                   "import csv, sys\n"
+                   "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                   "    rows = list(csv.reader(f))\n"
+                   "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
+                   "    f.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n"))
+        return "<no script>";
+    // Python is given a plain name for the file: what is read is its bytes.
+    const std::string plain = dir / "export.csv";
+    qv::tryDeleteFile(plain);
+    if (!CopyFileW(qv::longPathOf(csvPath).c_str(), qv::longPathOf(plain).c_str(), TRUE))
+        return "<not copied>";
+    if (!runUnix(L"/usr/bin/python3", L"\"" + unixNameOf(script) + L"\" \"" +
+                                          unixNameOf(plain) + L"\" \"" + unixNameOf(out) + L"\""))
+        return "<python did not start>";
+    for (int i = 0; i < 500 && !qv::pathExists(out); ++i) Sleep(10);
+    Sleep(50);
+    return readFile(out);
+}
+
 // The export through the save dialog, to a folder whose name code page 936
 // cannot spell, read back by Python's csv module: a record per
 // member of every group, fields as the table and the disk say.
@@ -656,38 +703,8 @@ TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
                                       "导出");  // U+1F600 导出
     ASSERT_TRUE(CreateDirectoryW(qv::longPathOf(folder).c_str(), nullptr));
     const std::string csvPath = folder + "\\重复文件.csv";
-    const std::wstring typed = qv::wideOf(csvPath);
-    DialogAnswerer answerer(
-        std::vector<DialogStep>{{Answer::button(IDOK), std::nullopt,
-                                 [&](HWND dialog) {
-                                     // The file name box of the save dialog.
-                                     for (int id : {0x47c /* cmb13 */, 0x480 /* edt1 */})
-                                         SendMessageTimeoutW(
-                                             GetDlgItem(dialog, id), WM_SETTEXT, 0,
-                                             reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL,
-                                             2000, nullptr);
-                                 }}},
-        10000);
-    command(F::kMenu导出列表);
-    ASSERT_TRUE(answerer.finish());
-    ASSERT_TRUE(qv::pathExists(csvPath));
-
-    const std::string out = dir / "rows.txt";
-    const std::string script = dir / "read.py";
-    ASSERT_TRUE(writeFile(script,
-                          "import csv, sys\n"
-                          "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                          "    rows = list(csv.reader(f))\n"
-                          "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
-                          "    f.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n"));
-    // Python is given a plain name for the file: what is read is its bytes.
-    const std::string plain = dir / "export.csv";
-    ASSERT_TRUE(CopyFileW(qv::longPathOf(csvPath).c_str(), qv::longPathOf(plain).c_str(), TRUE));
-    ASSERT_TRUE(runUnix(L"/usr/bin/python3", L"\"" + unixNameOf(script) + L"\" \"" +
-                                                 unixNameOf(plain) + L"\" \"" + unixNameOf(out) +
-                                                 L"\""));
-    for (int i = 0; i < 500 && !qv::pathExists(out); ++i) Sleep(10);
-    Sleep(50);
+    ASSERT_TRUE(exportThroughTheDialog(csvPath));
+    const std::string rows = readWithPython(dir, csvPath);
     const auto timeText = [](std::uint64_t ticks) {
         FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, local;
         SYSTEMTIME t;
@@ -709,7 +726,295 @@ TEST_F(DuplicateActionsTest, TheExportIsReadBackByPythonsCsvModule) {
                                  "\x1f"
                                  "3\x1f" +
                                  timeText(kT2) + "\x1f" + kAbcDigest + "\x1f" + u("是");
-    EXPECT_EQ(readFile(out), expected);
+    EXPECT_EQ(rows, expected);
+}
+
+
+// A save directory on another volume, as the desktop on C: is for copies on
+// D:: a folder on another Linux file system (tmpfs under /dev/shm; the tests'
+// folders lie in /var/tmp) behind a drive letter of its own. A move there is
+// a copy, and the file gets an index of its own.
+class OtherVolume {
+  public:
+    OtherVolume() {
+        static unsigned counter = 0;
+        folder_ = "Z:\\dev\\shm\\qvtest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(++counter);
+        made_ = CreateDirectoryA(folder_.c_str(), nullptr) && drive_.map(folder_, 0x5EED0002);
+    }
+    ~OtherVolume() { removeTree(folder_); }
+    OtherVolume(const OtherVolume&) = delete;
+    OtherVolume& operator=(const OtherVolume&) = delete;
+    bool made() const { return made_; }
+    std::string root() const { return drive_.root(); }
+
+  private:
+    std::string folder_;
+    MappedDrive drive_;
+    bool made_ = false;
+};
+
+// Two copies and a kept file; the save directory on the same volume or on
+// another. Returns the save directory ("" when it could not be made).
+std::string moveAsideCase(bool otherVolume, const TempDir& here, OtherVolume& other) {
+    if (otherVolume && !other.made()) return std::string();
+    const std::string save = otherVolume ? other.root() + "save" : here / "save";
+    return makeDirs(save) ? save : std::string();
+}
+
+// Copies moved aside into the save directory, on the same volume and on
+// another (where the move is a copy: the file there is another file by its
+// index): the undo takes back exactly what the run put there, and removes the
+// folders the move made.
+TEST_F(DuplicateActionsTest, MoveAsideToAnyVolumeIsUndone) {
+    for (const bool otherVolume : {false, true}) {
+        SCOPED_TRACE(otherVolume ? "another volume" : "the same volume");
+        TempDir dir, here;
+        OtherVolume other;
+        const std::string save = moveAsideCase(otherVolume, here, other);
+        ASSERT_FALSE(save.empty());
+        for (const char* name : {"c0.txt", "c1.txt", "kept.txt"})
+            ASSERT_TRUE(writeFile(dir / name, "aside"));
+        setSaveDirectory(save);
+        ASSERT_NE(openOn({dir / "c0.txt", dir / "c1.txt", dir / "kept.txt"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        clickFilter(F::kId按钮3);  // kept.txt, the last, stays
+        const FileInfo before = infoOf(dir / "c0.txt");
+        EXPECT_EQ(commandWithMessage(F::kMenu移动到储存目录, 300), "");
+        const std::string target = *qv::moveAsideTarget(save, dir / "c0.txt");
+        EXPECT_EQ(readFile(target), "aside");
+        EXPECT_EQ(infoOf(target).index != before.index, otherVolume);
+
+        const std::string report = commandWithMessage(F::kMenu撤销上次操作);
+        EXPECT_EQ(report.rfind("已撤销移动到储存目录：2 个文件移回原处", 0), 0u) << report;
+        for (const char* name : {"c0.txt", "c1.txt", "kept.txt"})
+            EXPECT_EQ(readFile(dir / name), "aside") << name;
+        EXPECT_EQ(listTree(save), std::vector<std::string>{});
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+    }
+}
+
+// The same move cut off by a kill after its first file moved and before that
+// was noted: the next start finds the move made (on another volume by the
+// file's size and time at its new place, its index being new) and notes the
+// file there; the undo then takes it back.
+TEST_F(DuplicateActionsTest, AMoveAsideCutOffIsRecoveredAndUndoneOnAnyVolume) {
+    for (const bool otherVolume : {false, true}) {
+        SCOPED_TRACE(otherVolume ? "another volume" : "the same volume");
+        TempDir dir, here;
+        OtherVolume other;
+        const std::string save = moveAsideCase(otherVolume, here, other);
+        ASSERT_FALSE(save.empty());
+        for (const char* name : {"c0.txt", "c1.txt", "kept.txt"})
+            ASSERT_TRUE(writeFile(dir / name, "cut off"));
+        setSaveDirectory(save);
+        ASSERT_NE(openOn({dir / "c0.txt", dir / "c1.txt", dir / "kept.txt"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        clickFilter(F::kId按钮3);
+        qv::setAsideStopHookForTests([](std::size_t index) { return index == 0; });
+        command(F::kMenu移动到储存目录);
+        qv::setAsideStopHookForTests(nullptr);
+        ASSERT_TRUE(qv::journalAwaitsRecovery());
+        EXPECT_EQ(listTree(save).empty(), false);
+
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+        StartHost start;
+        qv::OperationRunner runner(start);
+        runner.recoverIfCutOff();
+        EXPECT_EQ(start.lines,
+                  (std::vector<std::string>{
+                      "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销"}));
+        EXPECT_FALSE(qv::journalAwaitsRecovery());
+        ASSERT_TRUE(qv::duplicateUndoAvailable());
+        const qv::DuplicateUndoOutcome undo = qv::undoLastDuplicateOperation(nullptr);
+        EXPECT_TRUE(undo.undone);
+        EXPECT_EQ(undo.summary.rfind("已撤销移动到储存目录：1 个文件移回原处", 0), 0u)
+            << undo.summary;
+        EXPECT_TRUE(undo.failures.empty());
+        for (const char* name : {"c0.txt", "c1.txt", "kept.txt"})
+            EXPECT_EQ(readFile(dir / name), "cut off") << name;
+        EXPECT_EQ(listTree(save), std::vector<std::string>{});
+    }
+}
+
+// Writes new bytes into a file in place: the same file, by its index.
+bool overwriteInPlace(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(qv::longPathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size() && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+}
+
+// The kept file written in place after "替换为硬链接" (through the kept name
+// or the link: both are one file still): the undo separates the names again,
+// the copy with the bytes as they are now, and says so.
+TEST_F(DuplicateActionsTest, TheUndoSeparatesLinksOfAKeptFileWrittenSince) {
+    for (const char* writtenThrough : {"k.bin", "c.bin"}) {
+        SCOPED_TRACE(writtenThrough);
+        TempDir dir;
+        ASSERT_TRUE(writeFile(dir / "k.bin", "linked bytes"));
+        ASSERT_TRUE(writeFile(dir / "c.bin", "linked bytes"));
+        ASSERT_TRUE(setLastWrite(dir / "k.bin", kT2));
+        ASSERT_TRUE(setLastWrite(dir / "c.bin", kT1));
+        ASSERT_NE(openOn({dir / "c.bin", dir / "k.bin"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        command(F::kMenu每组保留最新的);  // k.bin stays
+        EXPECT_EQ(commandWithMessage(F::kMenu替换为硬链接, 300), "");
+        ASSERT_EQ(infoOf(dir / "c.bin").index, infoOf(dir / "k.bin").index);
+        ASSERT_TRUE(overwriteInPlace(dir / writtenThrough, "written since, longer"));
+        ASSERT_EQ(infoOf(dir / "c.bin").index, infoOf(dir / "k.bin").index);
+
+        EXPECT_EQ(commandWithMessage(F::kMenu撤销上次操作),
+                  "已撤销替换为硬链接：1 个文件恢复为独立的副本（其中 1 "
+                  "个文件在替换后被改动过，恢复的副本是改动后的内容）");
+        EXPECT_NE(infoOf(dir / "c.bin").index, infoOf(dir / "k.bin").index);
+        EXPECT_EQ(infoOf(dir / "k.bin").links, 1u);
+        EXPECT_EQ(readFile(dir / "c.bin"), "written since, longer");
+        EXPECT_EQ(readFile(dir / "k.bin"), "written since, longer");
+        // The old time belongs to the old bytes: the copy does not get it back.
+        EXPECT_NE(infoOf(dir / "c.bin").lastWrite, kT1);
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+    }
+}
+
+// The export after each action, read back by Python's csv module: the file
+// the action took is exported with what became of it, never as kept; the kept
+// file as kept.
+TEST_F(DuplicateActionsTest, TheExportSaysWhatBecameOfEachFile) {
+    TempDir dir, save;
+    setSaveDirectory(save.path());
+    const auto u = [](const std::string& text) { return qv::utf8OfText(text); };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::string fate;  // of c.txt
+    } cases[] = {
+        {"recycled",
+         [&] {
+             DialogAnswerer answerer(Answer::button(IDYES), std::string("Quorvane"));
+             clickFilter(F::kId按钮2);
+             answerer.finish();
+         },
+         "已放入回收站"},
+        {"moved aside", [&] { commandWithMessage(F::kMenu移动到储存目录, 300); },
+         "已移动到 " + *qv::moveAsideTarget(save.path(), dir / "c.txt")},
+        {"linked", [&] { commandWithMessage(F::kMenu替换为硬链接, 300); },
+         "已替换为硬链接，指向 " + (dir / "k.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::tryDeleteFile(dir / "c.txt");
+        ASSERT_TRUE(writeFile(dir / "c.txt", "abc"));
+        ASSERT_TRUE(writeFile(dir / "k.txt", "abc"));
+        ASSERT_NE(openOn({dir / "c.txt", dir / "k.txt"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        clickFilter(F::kId按钮3);  // k.txt stays
+        c.act();
+        ASSERT_EQ(rows(F::kId超级列表框2), 0);
+        const std::string csvPath = dir / "out.csv";
+        qv::tryDeleteFile(csvPath);
+        ASSERT_TRUE(exportThroughTheDialog(csvPath));
+        const std::string rows = readWithPython(dir, csvPath);
+        const std::size_t first = rows.find('\x1e');
+        ASSERT_NE(first, std::string::npos) << rows;
+        const std::string records = rows.substr(first + 1);
+        const std::string c0 = "1\x1f" + u(dir / "c.txt") + "\x1f" "3\x1f";
+        const std::string k0 = "1\x1f" + u(dir / "k.txt") + "\x1f" "3\x1f";
+        EXPECT_EQ(records.rfind(c0, 0), 0u) << records;
+        const std::size_t second = records.find('\x1e');
+        ASSERT_NE(second, std::string::npos) << records;
+        const std::string cRecord = records.substr(0, second), kRecord = records.substr(second + 1);
+        EXPECT_EQ(cRecord.substr(cRecord.rfind('\x1f') + 1), u(c.fate));
+        EXPECT_EQ(kRecord.rfind(k0, 0), 0u) << records;
+        EXPECT_EQ(kRecord.substr(kRecord.rfind('\x1f') + 1), u("是"));
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+        if (qv::pathExists(dir / "c.txt")) continue;
+        // Moved aside: back for the next case.
+        qv::undoLastDuplicateOperation(nullptr);
+    }
+}
+
+// "每组保留位于储存目录中的" with the save directory typed in its long form,
+// which move aside takes: the copy there is kept, as with the plain form.
+TEST_F(DuplicateActionsTest, TheSaveDirectoryInItsLongFormHoldsItsCopies) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir / "p\\a.txt", "alpha"));
+    ASSERT_TRUE(writeFile(dir / "save\\a.txt", "alpha"));
+    ASSERT_TRUE(writeFile(dir / "q\\a.txt", "alpha"));
+    for (const std::string& typed : {dir / "save", "\\\\?\\" + (dir / "save"),
+                                     "\\\\?\\" + (dir / "save") + "\\", dir / "p\\..\\save"}) {
+        SCOPED_TRACE(typed);
+        setSaveDirectory(typed);
+        ASSERT_NE(openOn({dir / "p\\a.txt", dir / "save\\a.txt", dir / "q\\a.txt"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(commandWithMessage(F::kMenu每组保留位于储存目录中的, 300), "");
+        EXPECT_EQ(column(F::kId超级列表框2, 0), (TextList{dir / "p\\a.txt", dir / "q\\a.txt"}));
+        DestroyWindow(filter_->hwnd());
+        qv::pumpMessages();
+    }
+}
+
+// The kind of each operation, started over the finished run of another: until
+// the new journal's plan is on the disk, the journal is the finished run's,
+// whole (a program killed in that moment can still undo it); then it is the
+// new one's.
+TEST_F(DuplicateActionsTest, ANewJournalReplacesTheOldOnlyOnceItsPlanIsOnTheDisk) {
+    TempDir dir, save;
+    setSaveDirectory(save.path());
+    std::vector<std::string> seen;
+    qv::setJournalStartHookForTests([&] { seen.push_back(readFile(data_.journalPath())); });
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const auto prepare = [&] {
+        if (FilterWindow* open = FilterWindow::current()) DestroyWindow(open->hwnd());
+        qv::pumpMessages();
+        for (const char* name : {"a.txt", "b.txt"}) ASSERT_TRUE(writeFile(dir / name, "ab"));
+        ASSERT_NE(openOn({dir / "a.txt", dir / "b.txt"}), nullptr);
+        ASSERT_TRUE(runToEnd());
+        clickFilter(F::kId按钮3);
+    };
+    const Step steps[] = {
+        {"move aside", [&] { prepare(); commandWithMessage(F::kMenu移动到储存目录, 300); }},
+        {"its undo (moves)", [&] { commandWithMessage(F::kMenu撤销上次操作); }},
+        {"hard links", [&] { prepare(); commandWithMessage(F::kMenu替换为硬链接, 300); }},
+        {"their undo", [&] { commandWithMessage(F::kMenu撤销上次操作); }},
+        {"a distribution", [&] {
+             qv::DistributionJournal journal;
+             ASSERT_TRUE(journal.start(qv::OperationKind::kLetters,
+                                       {{dir / "a.txt", dir / "A\\a.txt"}}));
+             journal.createFolder(dir / "A");
+             journal.move(0, dir / "a.txt", dir / "A\\a.txt");
+             journal.finish();
+         }},
+    };
+    std::string last = readFile(data_.journalPath());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        seen.clear();
+        step.run();
+        ASSERT_EQ(seen.size(), 1u);
+        // The finished run's journal, whole, when the new one began.
+        if (last != "<missing>") {
+            EXPECT_EQ(seen[0], last);
+        }
+        const std::string now = readFile(data_.journalPath());
+        EXPECT_NE(now, last);
+        EXPECT_FALSE(qv::journalAwaitsRecovery());
+        last = now;
+    }
+    qv::setJournalStartHookForTests(nullptr);
+    // Nothing is left beside the journal.
+    EXPECT_FALSE(qv::pathExists(data_.journalPath() + ".new"));
 }
 
 }  // namespace

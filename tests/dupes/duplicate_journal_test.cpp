@@ -24,6 +24,7 @@ namespace {
 const MovedFileId kCopy{false, 0x11, 4096, 0x1D9A0000};
 const MovedFileId kKept{false, 0x22, 4096, 0x1D9B0000};
 const MovedFileId kOther{false, 0x33, 4096, 0x1D9A0000};  // a new copy: its own index
+const MovedFileId kKeptWritten{false, 0x22, 5000, 0x1D9C0000};  // the kept file, written since
 
 // A disk of paths and the files they hold.
 class Disk : public qv::NameProbe {
@@ -262,6 +263,9 @@ TEST(DuplicateJournal, ACutOffUnlinksRunEndsByWhatTheDiskShows) {
         {"before the copy was made", kKept, false, 'X'},
         {"the copy made under the temporary name", kKept, true, 'X'},
         {"the path replaced by the copy", kOther, false, 'K'},
+        // The kept file written in place since the links were made: still
+        // one file with the path, as its index says.
+        {"the kept file written since, before the copy", kKeptWritten, false, 'X'},
     };
     for (const auto& c : cases) {
         Disk disk;
@@ -369,4 +373,56 @@ TEST(DuplicateJournal, PlannedLinksTakeATemporaryNameBesideEachCopy) {
     EXPECT_NE(links[0].temp, links[1].temp);
     EXPECT_EQ(links[1].copy.index, kOther.index);
     EXPECT_EQ(links[1].kept, "D:\\k\\x.txt");
+}
+
+// A move aside to another volume is a copy: the file at its new place has an
+// index of its own, and only its size and last-write time are the hashed
+// file's. Cut off at each point of such a move, the run ends by what the disk
+// shows; the undo takes back the file found at the new place.
+TEST(DuplicateJournal, ACutOffMoveToAnotherVolumeEndsByWhatTheDiskShows) {
+    const MovedFileId landed{false, 0x99, kCopy.size, kCopy.writeTime};  // the copy's own index
+    const std::string from = "C:\\a\\x.txt", to = "D:\\S\\C\\a\\x.txt";
+    const std::string bytes = qv::duplicateJournalHeader(DuplicateOperation::kMoveAside, "A1") +
+                              qv::journalMove(0, from, "", to, kCopy) + qv::journalPlanEnd(1);
+    const struct {
+        const char* what;
+        std::optional<MovedFileId> atFrom, atTo;  // nullopt: nothing there
+        char mark;
+    } cases[] = {
+        {"not begun", kCopy, std::nullopt, 'X'},
+        {"copied, the source not yet removed", kCopy, landed, 'X'},
+        {"copied and the source removed", std::nullopt, landed, 'K'},
+        {"moved within one volume", std::nullopt, kCopy, 'K'},
+        {"another file at the new place", std::nullopt, kKept, 'X'},
+    };
+    for (const auto& c : cases) {
+        Disk disk;
+        if (c.atFrom) disk.put(from, c.atFrom);
+        if (c.atTo) disk.put(to, c.atTo);
+        const auto marks = qv::planAsideRecovery(qv::readDuplicateJournal(bytes), disk);
+        ASSERT_EQ(marks.size(), 1u) << c.what;
+        EXPECT_EQ(marks[0].second, c.mark) << c.what;
+    }
+
+    // The K record carries the file at the new place; the undo expects that one.
+    const DuplicateJournal made =
+        qv::readDuplicateJournal(bytes + qv::journalAsideMade(0, landed) + qv::journalMark('D'));
+    EXPECT_EQ(made.damagedLines, 0u);
+    ASSERT_TRUE(qv::isUndoable(made));
+    const std::optional<qv::UndoPlan> plan = qv::undoPlanOf(made);
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->requests.size(), 1u);
+    ASSERT_TRUE(plan->requests[0].file.has_value());
+    EXPECT_EQ(plan->requests[0].file->index, landed.index);
+    EXPECT_TRUE(qv::sameFile(*plan->requests[0].file, landed));
+    // The workbench's reader takes the record in too: the run is complete.
+    const qv::Journal asWorkbench =
+        qv::readJournal(bytes + qv::journalAsideMade(0, landed) + qv::journalMark('D'));
+    EXPECT_EQ(asWorkbench.damagedLines, 0u);
+    EXPECT_FALSE(asWorkbench.cutOff());
+    // Only a move aside's K carries a file; a link's does not.
+    EXPECT_EQ(qv::readDuplicateJournal(linksJournal(DuplicateOperation::kLinks,
+                                                    qv::journalAsideMade(0, landed)))
+                  .damagedLines,
+              1u);
 }

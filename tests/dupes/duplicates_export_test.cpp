@@ -250,3 +250,55 @@ TEST(DuplicatesExport, NoGroupsGiveTheTitleRecordOnly) {
     const std::string csv = qv::duplicatesCsv(listed, kExportRun, DuplicateTable(), nullptr);
     EXPECT_EQ(csv, u8"\uFEFF\"组号\",\"路径\",\"大小（字节）\",\"修改时间\",\"MD5\",\"保留\"\r\n");
 }
+
+// What an action did with a file is exported for it, read back by Python's csv
+// module: a recycled, moved-aside or linked file is never called kept; a row
+// still in the table is not kept whatever was noted; a fate noted for another
+// file at the same path (hashed anew since) or taken back by an undo is none.
+TEST(DuplicatesExport, WhatBecameOfEachFileIsExported) {
+    if (!pythonAvailable()) GTEST_SKIP() << "python3 is not installed";
+    ListedTable listed;
+    for (int i = 0; i < 8; ++i) {
+        ListedRow row{"D:\\f" + std::to_string(i) + ".txt", qv::kStatusDigested,
+                      std::string(32, i < 4 ? 'a' : 'b'), kExportRun};
+        row.stamp.id = {true, 9, static_cast<std::uint64_t>(i + 1)};
+        row.stamp.size = 100;
+        row.stamp.lastWrite = 133500000000000000ull;
+        listed.push_back(row);
+    }
+    // Group a: f0..f3; group b: f4..f7. The table keeps f3 and f7 out, as
+    // "一键保留", and the actions took f0, f1, f2, f5 and f6 out of it.
+    DuplicateTable table = qv::groupDuplicates(listed, kExportRun, nullptr);
+    qv::keepOnePerGroup(table);
+    DuplicateTable left;
+    for (const qv::DuplicateRow& row : table)
+        if (row.path == "D:\\f4.txt") left.push_back(row);
+    qv::FileFates fates;
+    fates.note("D:\\f0.txt", listed[0].stamp, qv::FileFate::kRecycled);
+    fates.note("d:\\F1.TXT", listed[1].stamp, qv::FileFate::kMovedAside,
+               "E:\\\xB4\xA2\xB4\xE6\\D\\f1.txt");  // E:\储存\D\f1.txt
+    fates.note("D:\\f2.txt", listed[2].stamp, qv::FileFate::kLinked, "D:\\f3.txt");
+    fates.note("D:\\f4.txt", listed[4].stamp, qv::FileFate::kRecycled);  // still listed
+    qv::FileStamp other = listed[5].stamp;
+    other.lastWrite += 1;  // another file than the one hashed
+    fates.note("D:\\f5.txt", other, qv::FileFate::kRecycled);
+    fates.note("D:\\f6.txt", listed[6].stamp, qv::FileFate::kMovedAside, "E:\\S\\D\\f6.txt");
+    fates.forget("D:\\F6.txt");  // undone
+
+    TempFile file(".csv");
+    ASSERT_FALSE(file.path.empty());
+    ASSERT_TRUE(writeFile(file.path, qv::duplicatesCsv(listed, kExportRun, left, nullptr, &fates)));
+    Records records;
+    std::string errors;
+    ASSERT_TRUE(readWithPython(file.path, records, errors)) << errors;
+    const std::vector<std::string> expected = {
+        u8"已放入回收站", u8"已移动到 E:\\储存\\D\\f1.txt", u8"已替换为硬链接，指向 D:\\f3.txt",
+        u8"是",          u8"否",                          u8"是",
+        u8"是",          u8"是"};
+    ASSERT_EQ(records.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(records[i + 1].size(), 6u);
+        EXPECT_EQ(records[i + 1][1], "D:\\f" + std::to_string(i) + ".txt");
+        EXPECT_EQ(records[i + 1][5], expected[i]) << i;
+    }
+}

@@ -284,6 +284,19 @@ TEST(KeepRules, InDirectoryComparesFoldersAsTheFileSystemDoes) {
         {"D:\\\x94\x39\xFC\x36\\f.txt", "D:\\\x94\x39\xFC\x36\\", true},
         {"D:\\\x94\x39\xFC\x37\\f.txt", "D:\\\x94\x39\xFC\x36\\", false},
         {"\\\\server\\share\\Save\\f.txt", "\\\\SERVER\\share\\save", true},
+        // The long form, which move aside takes, is the same folder; so are
+        // the paths' long forms, "." and repeated separators.
+        {"D:\\Save\\a.txt", "\\\\?\\D:\\Save", true},
+        {"D:\\Save\\sub\\a.txt", "\\\\?\\d:\\save\\", true},
+        {"\\\\?\\D:\\Save\\a.txt", "D:\\Save", true},
+        {"D:\\Saved\\a.txt", "\\\\?\\D:\\Save", false},
+        {"D:\\a.txt", "\\\\?\\D:\\Save", false},
+        {"\\\\server\\share\\Save\\f.txt", "\\\\?\\UNC\\server\\share\\Save", true},
+        {"D:\\Save\\.\\a.txt", "D:\\\\Save\\", true},
+        {"D:\\Other\\..\\Save\\a.txt", "D:\\Save", true},
+        {"D:\\Save\\..\\a.txt", "D:\\Save", false},
+        // A folder relative to whatever is current holds nothing.
+        {"D:\\Save\\a.txt", "Save", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::isInDirectory(c.path, c.directory), c.inside)

@@ -154,3 +154,42 @@ TEST(MoveAside, FoldersTheMovesNeedEachOnceOutermostFirst) {
               (std::vector<std::string>{"D:\\S\\C", "D:\\S\\C\\\x81\x5C"}));
     EXPECT_TRUE(qv::foldersForTargets("D:\\S\\", {"D:\\S\\f", "E:\\x\\f"}).empty());
 }
+
+// Every spelling of a path has one plain form: the long forms without their
+// prefix, "/" as "\", no repeated separator, "." or final "\", ".." resolved.
+TEST(MoveAside, PlainFormOfEverySpellingOfAPath) {
+    const struct {
+        const char* path;
+        const char* plain;  // nullptr: not a full path
+    } cases[] = {
+        {"D:\\Save", "D:\\Save"},
+        {"D:\\Save\\", "D:\\Save"},
+        {"\\\\?\\D:\\Save", "D:\\Save"},
+        {"\\\\?\\D:\\Save\\", "D:\\Save"},
+        {"\\\\.\\D:\\Save", "D:\\Save"},
+        {"D:/Save//sub/./", "D:\\Save\\sub"},
+        {"D:\\a\\..\\Save", "D:\\Save"},
+        {"D:\\", "D:\\"},
+        {"\\\\?\\D:\\", "D:\\"},
+        {"D:\\..", "D:\\"},
+        {"\\\\?\\UNC\\server\\share\\Save", "\\\\server\\share\\Save"},
+        {"\\\\server\\share\\Save\\", "\\\\server\\share\\Save"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"D:\\a\\end. ", "D:\\a\\end. "},  // a name keeps its trailing dot and blank
+        {"D:\\\x81\x5C\\", "D:\\\x81\x5C"},  // 乗's trail byte 5C is no separator
+        {"Save", nullptr},
+        {"D:Save", nullptr},
+        {"\\Save", nullptr},
+        {"\\\\server", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> plain = qv::plainPathOf(c.path);
+        if (c.plain == nullptr) {
+            EXPECT_FALSE(plain.has_value()) << c.path;
+        } else {
+            ASSERT_TRUE(plain.has_value()) << c.path;
+            EXPECT_EQ(*plain, c.plain) << c.path;
+        }
+    }
+}

@@ -26,6 +26,7 @@ const char kUnlinkNoLongerLink[] = "已不是当初的硬链接，未作改动";
 namespace {
 
 std::function<bool(std::size_t)> g_linkStopHook;
+std::function<bool(std::size_t)> g_asideStopHook;
 
 MovedFileId movedIdOf(const FileStamp& stamp) {
     MovedFileId id;
@@ -213,6 +214,15 @@ void setLinkStopHookForTests(std::function<bool(std::size_t)> hook) {
     g_linkStopHook = std::move(hook);
 }
 
+void setAsideStopHookForTests(std::function<bool(std::size_t)> hook) {
+    g_asideStopHook = std::move(hook);
+}
+
+FileFates& duplicateFileFates() {
+    static FileFates fates;
+    return fates;
+}
+
 // ---- Move aside -------------------------------------------------------------
 
 DuplicateRunOutcome moveAsideRun(const DeletionPlan& plan, const std::string& saveDirectory,
@@ -277,13 +287,23 @@ DuplicateRunOutcome moveAsideRun(const DeletionPlan& plan, const std::string& sa
         } else {
             reason = failureReasonOf(GetLastError(), pathExists(m.from));
         }
+        if (moved && g_asideStopHook && g_asideStopHook(n)) {
+            outcome.abandoned = true;
+            return outcome;
+        }
         if (moved) {
             outcome.done[item] = true;
             ++outcome.count;
+            duplicateFileFates().note(m.from, plan.items[item].stamp, FileFate::kMovedAside, m.to);
         } else {
             outcome.failures.add(m.from, reason);
         }
-        if (!journal.write(journalItemMark(moved ? 'K' : 'X', n), false)) {
+        // The file as it is at its new place: on another volume the move
+        // was a copy, and the undo takes back this file, not the one hashed.
+        const std::optional<MovedFileId> landed = moved ? identityOfPath(m.to) : std::nullopt;
+        const std::string mark =
+            landed ? journalAsideMade(n, *landed) : journalItemMark(moved ? 'K' : 'X', n);
+        if (!journal.write(mark, false)) {
             outcome.journalFailed = true;
             return outcome;
         }
@@ -342,7 +362,11 @@ DuplicateRunOutcome linksRun(const DeletionPlan& plan, const Between& between) {
     };
     runLinkRecords(DuplicateOperation::kLinks, runId, links, stillAsPlanned, linkUnderTemp, outcome,
                    &done);
-    for (std::size_t n : done) outcome.done[itemOf[n]] = true;
+    for (std::size_t n : done) {
+        outcome.done[itemOf[n]] = true;
+        const DeletionItem& item = plan.items[itemOf[n]];
+        duplicateFileFates().note(item.path, item.stamp, FileFate::kLinked, links[n].kept);
+    }
     return outcome;
 }
 
@@ -373,6 +397,13 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between) {
             return outcome;
         }
         outcome.undone = true;
+        // The files back at their places are no longer moved aside.
+        std::vector<bool> notBack(undo->requests.size(), false);
+        for (const auto& entry : plan.refused) notBack[entry.first] = true;
+        for (const auto& entry : result.failures) notBack[entry.first] = true;
+        for (const auto& entry : result.stuck) notBack[entry.first] = true;
+        for (std::size_t r = 0; r < undo->requests.size(); ++r)
+            if (!notBack[r]) duplicateFileFates().forget(undo->requests[r].to);
         outcome.summary =
             "已撤销移动到储存目录：" + std::to_string(result.moved) + " 个文件移回原处";
         if (result.foldersRemoved > 0)
@@ -389,29 +420,39 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between) {
 
     const std::optional<std::vector<LinkRecord>> unlinks = unlinkPlanOf(last, runId);
     if (!unlinks) return outcome;
+    // The path is still one file with the kept file: its file index alone
+    // says so (the kept file may have been written since, in place, through
+    // either name: its size and time then changed, but not its index).
     const auto stillLink = [](const LinkRecord& link, std::string& reason) {
         const std::optional<MovedFileId> now = identityOfPath(link.path);
-        if (now && now->index != 0 && link.keptFile.index != 0 && sameFile(*now, link.keptFile))
+        if (now && !now->folder && now->index != 0 && now->index == link.keptFile.index)
             return true;
         reason = pathExists(link.path) ? kUnlinkNoLongerLink : kReasonSourceGone;
         return false;
     };
-    // A copy of its own: the kept file's bytes under the temporary name, with
-    // the copy's last-write time back.
-    const auto copyUnderTemp = [](const LinkRecord& link, DWORD& error) {
+    // A copy of its own: the file's bytes as they are now under the temporary
+    // name; with the copy's last-write time back while they are still the
+    // bytes that were linked, else as written since (and reported).
+    std::vector<bool> changedSince(unlinks->size(), false);
+    const auto copyUnderTemp = [&](const LinkRecord& link, DWORD& error) {
+        const std::optional<MovedFileId> now = identityOfPath(link.path);
+        const bool unchanged = now && now->size == link.keptFile.size &&
+                               now->writeTime == link.keptFile.writeTime;
         if (!tryCopyFile(link.path, link.temp, true)) {
             error = GetLastError();
             return false;
         }
-        if (!setLastWriteTime(link.temp, link.copy.writeTime)) {
+        if (unchanged && !setLastWriteTime(link.temp, link.copy.writeTime)) {
             error = GetLastError();
             return false;
         }
+        if (!unchanged) changedSince[static_cast<std::size_t>(&link - unlinks->data())] = true;
         return true;
     };
     DuplicateRunOutcome run;
+    std::vector<std::size_t> done;
     runLinkRecords(DuplicateOperation::kUnlinks, runId, *unlinks, stillLink, copyUnderTemp, run,
-                   nullptr);
+                   &done);
     if (run.journalFailed) {
         outcome.journalFailed = true;
         return outcome;
@@ -420,6 +461,15 @@ DuplicateUndoOutcome undoLastDuplicateOperation(const Between& between) {
     outcome.undone = true;
     outcome.summary =
         "已撤销替换为硬链接：" + std::to_string(run.count) + " 个文件恢复为独立的副本";
+    // Those whose kept file was written since hold its bytes as they are now.
+    std::size_t changed = 0;
+    for (std::size_t n : done) {
+        changed += changedSince[n] ? 1 : 0;
+        duplicateFileFates().forget((*unlinks)[n].path);
+    }
+    if (changed > 0)
+        outcome.summary += "（其中 " + std::to_string(changed) +
+                           " 个文件在替换后被改动过，恢复的副本是改动后的内容）";
     outcome.failures = run.failures;
     return outcome;
 }
@@ -448,26 +498,41 @@ std::vector<std::string> recoverDuplicateOperation() {
     }
     std::string bytes;
     for (const auto& [n, mark] : marks) {
-        bytes += journalItemMark(mark, n);
+        // A move aside found made notes the file at its new place, which the
+        // undo takes back (across volumes not the file that was hashed).
+        std::optional<MovedFileId> landed;
+        if (mark == 'K' && journal.kind == DuplicateOperation::kMoveAside) {
+            const auto move = journal.moves.find(n);
+            if (move != journal.moves.end()) landed = identityOfPath(move->second.to);
+        }
+        bytes += landed ? journalAsideMade(n, *landed) : journalItemMark(mark, n);
         if (mark == 'K') ++made;
     }
     // What the whole run did, the steps noted before it stopped included.
     const std::size_t total = journal.kind == DuplicateOperation::kMoveAside ? journal.moves.size()
                                                                              : journal.links.size();
     for (const auto& entry : journal.links) made += entry.second.done ? 1 : 0;
+    for (const auto& entry : journal.moves) made += entry.second.done ? 1 : 0;
     notMade = total - made;
     bytes += journalMark('D');
     file.write(bytes, true);
     file.close();
+    // "可以撤销" only where the undo has something to take back.
+    const bool undoable = isUndoable(readDuplicateJournal(readJournalFile()));
     switch (journal.kind) {
         case DuplicateOperation::kMoveAside:
-            lines.push_back(
-                "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销");
+            if (made > 0) {
+                lines.push_back(
+                    "上次的移动到储存目录在中途被中断：已移动的文件留在储存目录中，可以撤销");
+            } else {
+                lines.push_back("上次的移动到储存目录在中途被中断，已结束：没有文件被移动" +
+                                std::string(undoable ? "，可以撤销" : ""));
+            }
             break;
         case DuplicateOperation::kLinks:
             lines.push_back("上次的替换为硬链接在中途被中断，已结束：" + std::to_string(made) +
-                            " 个文件已是硬链接，" + std::to_string(notMade) +
-                            " 个文件保持原样，可以撤销");
+                            " 个文件已是硬链接，" + std::to_string(notMade) + " 个文件保持原样" +
+                            (undoable ? "，可以撤销" : ""));
             break;
         case DuplicateOperation::kUnlinks:
             lines.push_back("上次的撤销硬链接在中途被中断，已结束：" + std::to_string(made) +

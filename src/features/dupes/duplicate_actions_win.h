@@ -23,6 +23,7 @@
 
 #include "base/failure_report.h"
 #include "features/dupes/deletion_plan.h"
+#include "features/dupes/duplicates_export.h"
 
 namespace qv {
 
@@ -59,6 +60,11 @@ DuplicateRunOutcome moveAsideRun(const DeletionPlan& plan, const std::string& sa
 // any step removes the temporary name again; the copy stays as it was.
 DuplicateRunOutcome linksRun(const DeletionPlan& plan, const Between& between);
 
+// What the program's actions did with the files of the duplicates tables: the
+// runs above note each file they moved aside or linked, the deletion each file
+// it recycled, an undo forgets what it took back; the export reads them.
+FileFates& duplicateFileFates();
+
 // Whether the journal's last operation is a move aside or a hard-link run of
 // the filter, ended, with something to undo.
 bool duplicateUndoAvailable();
@@ -88,5 +94,8 @@ void registerDuplicateRecovery();
 // the link was made under its temporary name and before it replaces the copy;
 // true stops the run there, as a killed program would stop.
 void setLinkStopHookForTests(std::function<bool(std::size_t index)> hook);
+// For tests: called in a move aside run after move `index` was made and before
+// it is noted; true stops the run there, as a killed program would stop.
+void setAsideStopHookForTests(std::function<bool(std::size_t index)> hook);
 
 }  // namespace qv

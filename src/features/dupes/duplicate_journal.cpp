@@ -94,7 +94,9 @@ bool applyRecord(DuplicateJournal& journal, std::string_view record, bool firstL
         }
         case 'K':
         case 'X': {
-            if (f.size() != 2) return false;
+            // A move aside made gives the file at its new place.
+            const bool landed = aside && letter == 'K' && f.size() == 3;
+            if (f.size() != 2 && !landed) return false;
             const std::optional<std::uint64_t> n = journalNumberOf(f[1]);
             if (!n) return false;
             bool* done = nullptr;
@@ -102,6 +104,11 @@ bool applyRecord(DuplicateJournal& journal, std::string_view record, bool firstL
             if (aside) {
                 const auto it = journal.moves.find(*n);
                 if (it == journal.moves.end()) return false;
+                if (landed) {
+                    const std::optional<MovedFileId> file = journalFileOf(f[2]);
+                    if (!file) return false;
+                    it->second.landed = file;
+                }
                 done = &it->second.done;
                 failed = &it->second.failed;
             } else {
@@ -129,6 +136,15 @@ bool holds(const NameProbe& probe, const std::string& path, const MovedFileId& f
     if (!probe.exists(path)) return false;
     const std::optional<MovedFileId> now = probe.identity(path);
     return !now || sameFile(*now, file);
+}
+
+// The moved file at its new place, wherever that is: the same size and
+// last-write time (a copy to another volume has an index of its own).
+bool holdsMoved(const NameProbe& probe, const std::string& path, const MovedFileId& file) {
+    if (!probe.exists(path)) return false;
+    const std::optional<MovedFileId> now = probe.identity(path);
+    return !now || (!now->folder && !file.folder && now->size == file.size &&
+                    now->writeTime == file.writeTime);
 }
 
 }  // namespace
@@ -159,6 +175,10 @@ std::string journalLink(std::uint64_t n, const LinkRecord& link) {
     return journalLine("L " + std::to_string(n) + " " + journalPathField(link.path) + " " +
                        journalPathField(link.temp) + " " + journalPathField(link.kept) + " " +
                        journalFileField(link.copy) + " " + journalFileField(link.keptFile));
+}
+
+std::string journalAsideMade(std::uint64_t n, const MovedFileId& file) {
+    return journalLine("K " + std::to_string(n) + " " + journalFileField(file));
 }
 
 DuplicateJournal readDuplicateJournal(std::string_view bytes) {
@@ -213,7 +233,9 @@ LinkRecovery planLinkRecovery(const DuplicateJournal& journal, const NameProbe& 
         const std::optional<MovedFileId> now =
             probe.exists(link.path) ? probe.identity(link.path) : std::nullopt;
         const bool known = now && now->index != 0 && link.keptFile.index != 0;
-        const bool keptNow = known && sameFile(*now, link.keptFile);
+        // One file with the kept file: the index tells, whatever was
+        // written to it since.
+        const bool keptNow = known && now->index == link.keptFile.index;
         const bool made = !tempThere && known &&
                           (journal.kind == DuplicateOperation::kLinks ? keptNow : !keptNow);
         recovery.marks.emplace_back(n, made ? 'K' : 'X');
@@ -228,7 +250,7 @@ std::vector<std::pair<std::uint64_t, char>> planAsideRecovery(const DuplicateJou
         return marks;
     for (const auto& [n, m] : journal.moves) {
         if (m.done || m.failed) continue;
-        const bool made = holds(probe, m.to, *m.file) && !holds(probe, m.from, *m.file);
+        const bool made = holdsMoved(probe, m.to, *m.file) && !holds(probe, m.from, *m.file);
         marks.emplace_back(n, made ? 'K' : 'X');
     }
     return marks;
@@ -252,7 +274,7 @@ std::optional<UndoPlan> undoPlanOf(const DuplicateJournal& journal) {
     for (const auto& [n, m] : journal.moves) {
         if (!m.done) continue;
         plan.names.push_back(m.from.substr(folderPartOf(m.from).size()));
-        plan.requests.push_back({m.to, m.from, m.file});
+        plan.requests.push_back({m.to, m.from, m.landed ? m.landed : m.file});
     }
     plan.folders.assign(journal.folders.rbegin(), journal.folders.rend());
     return plan;

@@ -14,7 +14,10 @@
 //   F <folder>                 written and flushed before the run creates a
 //                              folder that was not there (the undo removes it
 //                              when it is empty again)
-//   K <n> / X <n>              move n made / not made (the file stayed)
+//   K <n> <file> / X <n>       move n made, and the file at its new place
+//                              (across volumes the move is a copy: the file
+//                              there has an index of its own, which the undo
+//                              must find) / not made (the file stayed)
 //   D                          the run is complete
 //
 // links: each copy becomes a hard link to a kept file of its group.
@@ -81,6 +84,8 @@ struct LinkRecord {
     bool failed = false;  // X
 };
 std::string journalLink(std::uint64_t n, const LinkRecord& link);
+// "K <n> <file>": move aside n made, `file` at its new place.
+std::string journalAsideMade(std::uint64_t n, const MovedFileId& file);
 
 struct DuplicateJournal {
     bool valid = false;  // a header of one of the three kinds was read
@@ -126,14 +131,17 @@ struct LinkRecovery {
 LinkRecovery planLinkRecovery(const DuplicateJournal& journal, const NameProbe& probe);
 
 // How a cut-off aside run ends: each move not noted is taken for made when its
-// file is at its new place and gone from the old one, as a distribution's.
+// file is at its new place and gone from the old one, as a distribution's. At
+// the new place the file is told by its size and last-write time alone: a move
+// to another volume is a copy, and the copy has an index of its own.
 std::vector<std::pair<std::uint64_t, char>> planAsideRecovery(const DuplicateJournal& journal,
                                                               const NameProbe& probe);
 
 // A run that can be undone: ended, an aside or links run, with something done.
 bool isUndoable(const DuplicateJournal& journal);
 
-// The undo of an aside run: each file moved back from the save directory, and
+// The undo of an aside run: each file moved back from the save directory (the
+// file its K record found at the new place, else the file as hashed), and
 // the folders the run created, last first, removed when empty (runPlan with
 // OperationKind::kUndo and TemporaryNames::kCyclesOnly after planMoves).
 std::optional<UndoPlan> undoPlanOf(const DuplicateJournal& journal);

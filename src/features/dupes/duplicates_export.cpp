@@ -6,11 +6,42 @@
 #include "base/text936.h"
 #include "base/text_codec.h"
 #include "features/dupes/duplicate_grouping.h"
+#include "fileops/move_plan.h"
 
 namespace qv {
 
 const char kExportKept[] = "是";
 const char kExportNotKept[] = "否";
+const char kExportRecycled[] = "已放入回收站";
+
+std::string fateText(const FileFateRecord& record) {
+    switch (record.fate) {
+        case FileFate::kRecycled:
+            return kExportRecycled;
+        case FileFate::kMovedAside:
+            return "已移动到 " + record.where;
+        case FileFate::kLinked:
+            return "已替换为硬链接，指向 " + record.where;
+    }
+    return kExportRecycled;
+}
+
+void FileFates::note(std::string_view path, const FileStamp& stamp, FileFate fate,
+                     std::string where) {
+    FileFateRecord& record = records_[pathKey(path)];
+    record.fate = fate;
+    record.where = std::move(where);
+    record.stamp = stamp;
+}
+
+void FileFates::forget(std::string_view path) { records_.erase(pathKey(path)); }
+
+const FileFateRecord* FileFates::find(std::string_view path, const FileStamp& stamp) const {
+    if (records_.empty()) return nullptr;
+    const auto it = records_.find(pathKey(path));
+    if (it == records_.end() || !sameStamp(it->second.stamp, stamp)) return nullptr;
+    return &it->second;
+}
 
 namespace {
 
@@ -79,7 +110,8 @@ std::string csvField(std::string_view utf8) {
 }
 
 std::string duplicatesCsv(const ListedTable& listed, std::uint32_t run,
-                          const DuplicateTable& duplicates, const LocalTimeText& timeText) {
+                          const DuplicateTable& duplicates, const LocalTimeText& timeText,
+                          const FileFates* fates) {
     // The listed rows that a row of the duplicates table still stands for.
     std::unordered_set<std::size_t> inTable;
     for (const DuplicateRow& row : duplicates) {
@@ -101,10 +133,19 @@ std::string duplicatesCsv(const ListedTable& listed, std::uint32_t run,
         if (lastDigest == nullptr || *lastDigest != member.digest) ++group;
         lastDigest = &member.digest;
         const ListedRow& file = listed[member.listedRow];
+        std::string fate;
+        if (inTable.count(member.listedRow) != 0) {
+            fate = notKept;
+        } else if (const FileFateRecord* record =
+                       fates ? fates->find(file.path, file.stamp) : nullptr) {
+            fate = utf8OfText(fateText(*record));
+        } else {
+            fate = kept;
+        }
         appendRecord(
             out, {std::to_string(group), utf8OfText(file.path), std::to_string(file.stamp.size),
                   utf8OfText(timeText ? timeText(file.stamp.lastWrite) : std::string()),
-                  utf8OfText(file.digest), inTable.count(member.listedRow) != 0 ? notKept : kept});
+                  utf8OfText(file.digest), std::move(fate)});
     }
     return out;
 }

@@ -287,7 +287,8 @@ void FilterWindow::onExport() {
         timedMessageBox("无法导出：文件名含有无法识别的字符", MB_OK, kProgramTitle);
         return;
     }
-    const std::string bytes = duplicatesCsv(listed_, groupedRun_, duplicates_, &localTimeText);
+    const std::string bytes =
+        duplicatesCsv(listed_, groupedRun_, duplicates_, &localTimeText, &duplicateFileFates());
     HANDLE file = CreateFileW(longPathOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     bool written = file != INVALID_HANDLE_VALUE;

@@ -483,6 +483,7 @@ void FilterWindow::on按钮2Click() {
         std::string refusal;
         if (recycle(item.path, &refusal) || !pathExists(item.path)) {
             recycled[i] = true;
+            duplicateFileFates().note(item.path, item.stamp, FileFate::kRecycled);
         } else {
             notRecycled.add(item.path, refusal);
         }

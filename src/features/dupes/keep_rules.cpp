@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/text936.h"
+#include "features/dupes/move_aside.h"
 #include "fileops/move_plan.h"
 
 namespace qv {
@@ -38,10 +39,14 @@ std::size_t characterCount(std::string_view text) {
 }
 
 bool isInDirectory(std::string_view path, std::string_view directory) {
-    if (directory.empty()) return false;
-    std::string dirKey = pathKey(directory);
+    // Both in the one form every spelling of a path has (the long form
+    // "\\?\D:\Save" is "D:\Save"), then compared as the file system compares.
+    const std::optional<std::string> plainDirectory = plainPathOf(directory);
+    const std::optional<std::string> plainPath = plainPathOf(path);
+    if (!plainDirectory || !plainPath) return false;
+    std::string dirKey = pathKey(*plainDirectory);
     if (!endsWithChar(dirKey, '\\')) dirKey += '\\';
-    const std::string folderKey = folderPartOf(pathKey(path));
+    const std::string folderKey = folderPartOf(pathKey(*plainPath));
     return folderKey.compare(0, dirKey.size(), dirKey) == 0;
 }
 

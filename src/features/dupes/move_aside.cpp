@@ -5,6 +5,7 @@
 
 #include "base/text936.h"
 #include "base/text_codec.h"
+#include "features/dupes/keep_rules.h"
 #include "fileops/move_plan.h"
 
 namespace qv {
@@ -58,25 +59,21 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<std::string> mirrorPathOf(std::string_view path) {
+std::optional<std::string> plainPathOf(std::string_view path) {
     std::string p = withBackslashes(path);
-    // The long forms: \\?\C:\..., \\?\UNC\server\share\... (and \\.\ alike).
     if (startsWithNoCase(p, "\\\\?\\") || startsWithNoCase(p, "\\\\.\\")) {
         if (startsWithNoCase(std::string_view(p).substr(4), "UNC\\"))
             p = "\\\\" + p.substr(8);
         else
             p = p.substr(4);
     }
-    if (p.empty() || endsWithChar(p, '\\')) return std::nullopt;  // a folder, or nothing
-
-    std::string mirror;
+    std::string plain;
     std::vector<std::string_view> names;
     if (p.size() >= 3 && isAsciiLetter(p[0]) && p[1] == ':' && p[2] == '\\') {
-        mirror = std::string(1, asciiUpper(p[0]));
+        plain = p.substr(0, 2);
         names = namesOf(std::string_view(p).substr(3));
     } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
         names = namesOf(std::string_view(p).substr(2));
-        // The server and the share: the first two names, neither "." nor "..".
         std::vector<std::string_view> root;
         std::size_t k = 0;
         for (; k < names.size() && root.size() < 2; ++k) {
@@ -85,27 +82,40 @@ std::optional<std::string> mirrorPathOf(std::string_view path) {
             root.push_back(names[k]);
         }
         if (root.size() < 2) return std::nullopt;
-        mirror = "UNC\\" + std::string(root[0]) + "\\" + std::string(root[1]);
+        plain = "\\\\" + std::string(root[0]) + "\\" + std::string(root[1]);
         names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(k));
     } else {
-        return std::nullopt;  // relative, or relative to a drive's current folder
+        return std::nullopt;
     }
-
     std::vector<std::string_view> kept;
     for (std::string_view name : names) {
         if (name.empty() || name == ".") continue;
         if (name == "..") {
-            if (!kept.empty()) kept.pop_back();  // at the root ".." stays there
+            if (!kept.empty()) kept.pop_back();
             continue;
         }
         kept.push_back(name);
     }
-    if (kept.empty()) return std::nullopt;  // the root itself
+    if (kept.empty() && plain.size() == 2) plain += '\\';  // the root of a drive: "X:\"
     for (std::string_view name : kept) {
-        mirror += '\\';
-        mirror += name;
+        plain += '\\';
+        plain += name;
     }
-    return mirror;
+    return plain;
+}
+
+std::optional<std::string> mirrorPathOf(std::string_view path) {
+    const std::string p = withBackslashes(path);
+    if (p.empty() || endsWithChar(p, '\\')) return std::nullopt;  // a folder, or nothing
+    const std::optional<std::string> plain = plainPathOf(p);
+    if (!plain) return std::nullopt;  // relative, or relative to a drive's current folder
+    if ((*plain)[1] == ':') {
+        if (plain->size() <= 3) return std::nullopt;  // the root itself
+        return std::string(1, asciiUpper((*plain)[0])) + plain->substr(2);
+    }
+    // "\\server\share\name...": a name after the share.
+    if (namesOf(std::string_view(*plain).substr(2)).size() < 3) return std::nullopt;
+    return "UNC" + plain->substr(1);
 }
 
 std::string saveDirectoryForm(std::string_view saveDirectory) {
@@ -129,7 +139,8 @@ std::vector<std::string> foldersForTargets(std::string_view saveDirectory,
     for (const std::string& target : targets) {
         const std::string folder = folderPartOf(withBackslashes(target));
         if (folder.size() <= save.size() ||
-            pathKey(folder).compare(0, saveKey.size(), saveKey) != 0)
+            pathKey(folder).compare(0, saveKey.size(), saveKey) != 0 ||
+            !isInDirectory(target, saveDirectory))
             continue;  // directly in the save directory, or not in it at all
         for (std::size_t i = save.size(); i < folder.size();) {
             const std::size_t length = charLengthAt(folder, i);

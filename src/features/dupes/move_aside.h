@@ -43,6 +43,14 @@ enum class MoveAsideRefusal {
 };
 std::string moveAsideRefusalText(MoveAsideRefusal refusal);
 
+// The form of a full path that the file system reaches, as one text for every
+// spelling of it: "X:\..." or "\\server\share\..." (the long forms
+// "\\?\X:\..." and "\\?\UNC\server\share\..." without their prefix), "/" as
+// "\", repeated separators, "." and a final "\" dropped, ".." taking back the
+// folder before it but never the drive or the share. Nothing for a path that
+// is not full. Compare two of them with pathKey.
+std::optional<std::string> plainPathOf(std::string_view path);
+
 // The mirror of a full path, relative to the save directory ("C\a\b.txt",
 // "UNC\server\share\x"); nothing for a path that is not a full path of a file.
 std::optional<std::string> mirrorPathOf(std::string_view path);
