@@ -56,8 +56,12 @@ case "$what" in
   windows) tested="$windows_build" ;;
   all) tested="$windows_build, the native core and its fuzz targets (build/native)" ;;
 esac
+if [ "$QV_ARCH" = i686 ]; then other=win64; else other=win32; fi
 
-bash "$here/build.sh" "$what"
+# The other word size's build (build.sh other) is compiled within the CTest run
+# below, at a lower priority, beside the Windows test programs that mostly wait
+# on their windows: it is no test of its own, but warnings are errors there too.
+QV_BUILD_OTHER=later bash "$here/build.sh" "$what"
 
 # One CTest run over the builds, so that one summary closes the run. The native
 # build holds both the core tests and the fuzz targets (fuzz.*).
@@ -71,6 +75,10 @@ esac
 {
   echo "# Written by scripts/test.sh: the builds of its last run."
   for d in "${dirs[@]}"; do echo "subdirs(\"$d\")"; done
+  if [ "$what" = all ]; then
+    echo "add_test(build.$other nice -n 10 bash \"$here/build.sh\" other)"
+    echo "set_tests_properties(build.$other PROPERTIES TIMEOUT 2400)"
+  fi
 } > build/CTestTestfile.cmake
 
 if [ "$what" = all ] || [ "$what" = windows ]; then
