@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds Quorvane. What to build is the first argument:
 #   program  (default) build/win32/quorvane.exe, the 32-bit program a user
-#            copies to Windows; where this machine runs 64-bit Wine only (see
-#            env.sh) also the 64-bit build in build/win64, which is what runs here
+#            copies to Windows; where this machine runs neither 32-bit Wine nor
+#            its emulation (see env.sh) also the 64-bit build in build/win64,
+#            which is what runs here
 #   core     the portable core and its native tests (build/native, clang); no Windows build
 #   fuzz     the fuzz targets of the portable core (build/native); no Windows build
 #   windows  the program, and the Windows test programs of the build that runs
 #            here
 #   bench    the program and the benchmarks (bench/) of the build that runs here
-#   all      windows, core and fuzz; where the 64-bit build is the one that runs
-#            here, also the 32-bit test programs in build/win32 (compiled, though
-#            they cannot run here); no benchmarks
+#   other    the other word size's build, compiled with warnings as errors
+#            though it does not run here: the 64-bit program and test programs
+#            (build/win64) where the 32-bit build runs here, or the 32-bit test
+#            programs where the 64-bit build is the one that runs
+#   all      windows, core, fuzz and other (other not with QV_BUILD_OTHER=later:
+#            scripts/test.sh compiles it in its CTest run); no benchmarks
 # A build folder is configured on first use (with Ninja where it is installed);
 # when CMake's configure step fails its whole output is shown. Compilers run
 # through ccache where it is installed (CMakeLists.txt).
@@ -60,19 +64,30 @@ build_native() {  # target...
   cmake --build build/native -j"$jobs" --target "$@"
 }
 
+build_other() {
+  if [ "$QV_ARCH" = x86_64 ]; then
+    configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-i686.cmake"
+    cmake --build build/win32 -j"$jobs" --target wintests
+  else
+    configure build/win64 -DCMAKE_TOOLCHAIN_FILE="$QV_ROOT/cmake/mingw-x86_64.cmake"
+    cmake --build build/win64 -j"$jobs"
+  fi
+}
+
 case "$what" in
   program) build_windows quorvane ;;
   core) build_native qv_core_tests qv_make_icon ;;
   fuzz) build_native fuzz_targets ;;
   windows) build_windows ;;
   bench) build_windows quorvane benches ;;
+  other) build_other ;;
   all)
     build_windows
-    if [ "$QV_ARCH" = x86_64 ]; then cmake --build build/win32 -j"$jobs" --target wintests; fi
+    if [ "${QV_BUILD_OTHER:-}" != later ]; then build_other; fi
     build_native all
     ;;
   *)
-    echo "usage: build.sh [program|core|fuzz|windows|bench|all]" >&2
+    echo "usage: build.sh [program|core|fuzz|windows|bench|other|all]" >&2
     exit 2
     ;;
 esac

@@ -1,26 +1,46 @@
 # Sourced by the project's scripts: the environment under which Quorvane is
 # built and run under Wine.
 #
-# The program is a 32-bit Windows program (build/win32/quorvane.exe). Some
-# Linux machines cannot run 32-bit code at all (no IA-32 emulation in the
-# kernel or the hypervisor), and there 32-bit Wine cannot start. On such a
-# machine the same sources are also built for 64-bit Windows and that build is
-# what runs and is tested, under 64-bit Wine; QV_ARCH=i686 or x86_64 forces
-# the choice.
+# The program is a 32-bit Windows program (build/win32/quorvane.exe), and that
+# build is what runs and is tested, by the first route this machine allows
+# (QV_ROUTE):
+#   native     32-bit Wine, where the machine runs 32-bit code;
+#   emulation  otherwise 32-bit Wine with its i386 binaries under QEMU's
+#              user-mode emulator, each Wine program in a namespace of its own
+#              (scripts/emulation.sh; needs Linux 6.7 or later, user
+#              namespaces, and the qemu-i386 that scripts/setup.sh fetches);
+# and only where neither can run, the same sources built for 64-bit Windows
+# (build/win64) under 64-bit Wine. QV_ARCH=i686 or x86_64 forces the choice of
+# the build (i686 takes the first of the two routes that runs).
 QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export QV_ROOT
-if [ -z "${QV_ARCH:-}" ]; then
-  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    QV_ARCH=i686
-  else
-    QV_ARCH=x86_64
-  fi
-fi
-export QV_ARCH
+source "$QV_ROOT/scripts/emulation.sh"
+case "${QV_ARCH:-}:${QV_ROUTE:-}" in
+  x86_64:*) QV_ROUTE=native ;;
+  i686:native | i686:emulation) ;;  # chosen by the script that started this one
+  *)
+    if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+      QV_ARCH=i686
+      # Inside a namespace of the emulation route already (a command that
+      # scripts/emulation.sh runs), where Wine runs without further help.
+      if [ -n "${QV_EMULATED:-}" ]; then QV_ROUTE=emulation; else QV_ROUTE=native; fi
+    elif qv_emulation_qemu >/dev/null && bash "$QV_ROOT/scripts/emulation.sh" check; then
+      QV_ARCH=i686
+      QV_ROUTE=emulation
+    else
+      QV_ARCH=${QV_ARCH:-x86_64}
+      QV_ROUTE=native
+    fi
+    ;;
+esac
+export QV_ARCH QV_ROUTE
 if [ "$QV_ARCH" = i686 ]; then
   export WINEARCH=win32
   export WINEPREFIX="${QV_WINEPREFIX:-$QV_ROOT/build/wineprefix32}"
   QV_WINE=wine
+  if [ "$QV_ROUTE" = emulation ] && [ -z "${QV_EMULATED:-}" ]; then
+    QV_WINE="$QV_ROOT/scripts/wine-emulated.sh"
+  fi
   QV_RUN_BUILD="$QV_ROOT/build/win32"
 else
   export WINEARCH=win64

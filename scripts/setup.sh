@@ -104,5 +104,15 @@ if [ ! -f "$deps/pcre2/src/pcre2.h.generic" ]; then
   $SUDO rm -rf "$apt"
 fi
 
+# Where this machine runs no 32-bit code, the 32-bit program runs by the
+# emulation route (scripts/emulation.sh): its QEMU is fetched once into a cache
+# outside the clone. Should that fail (no mirror, no backports), the scripts
+# take the 64-bit build as before.
+if [ "${QV_ARCH:-}" != x86_64 ] && ! { [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; }; then
+  if ! bash "$here/scripts/emulation.sh" fetch; then
+    echo "setup: no QEMU for the 32-bit build; the 64-bit build runs here instead" >&2
+  fi
+fi
+
 # The project's own Wine prefix.
 "$here/scripts/wineprefix.sh"

@@ -37,13 +37,18 @@ else
   bash "$here/setup.sh"
 fi
 
+arch_asked=${QV_ARCH:-}
 source "$here/env.sh"
 cd "$QV_ROOT"
 
-if [ "$QV_ARCH" = i686 ]; then
-  windows_build="the 32-bit Windows build (build/win32, i686, 32-bit Wine)"
+if [ "$QV_ARCH" = i686 ] && [ "$QV_ROUTE" = emulation ]; then
+  windows_build="the 32-bit Windows build, under emulation (build/win32, i686, 32-bit Wine with its i386 binaries under qemu-i386; this machine runs no 32-bit code)"
+elif [ "$QV_ARCH" = i686 ]; then
+  windows_build="the 32-bit Windows build, natively (build/win32, i686, 32-bit Wine)"
+elif [ "$arch_asked" = x86_64 ]; then
+  windows_build="the 64-bit Windows build (build/win64, x86_64, 64-bit Wine; chosen by QV_ARCH)"
 else
-  windows_build="the 64-bit Windows build (build/win64, x86_64, 64-bit Wine; this machine runs no 32-bit code)"
+  windows_build="the 64-bit Windows build (build/win64, x86_64, 64-bit Wine; this machine runs no 32-bit code, natively or under emulation)"
 fi
 case "$what" in
   core) tested="the portable core, natively (build/native, ASan/UBSan)" ;;
@@ -51,8 +56,12 @@ case "$what" in
   windows) tested="$windows_build" ;;
   all) tested="$windows_build, the native core and its fuzz targets (build/native)" ;;
 esac
+if [ "$QV_ARCH" = i686 ]; then other=win64; else other=win32; fi
 
-bash "$here/build.sh" "$what"
+# The other word size's build (build.sh other) is compiled within the CTest run
+# below, at a lower priority, beside the Windows test programs that mostly wait
+# on their windows: it is no test of its own, but warnings are errors there too.
+QV_BUILD_OTHER=later bash "$here/build.sh" "$what"
 
 # One CTest run over the builds, so that one summary closes the run. The native
 # build holds both the core tests and the fuzz targets (fuzz.*).
@@ -66,26 +75,44 @@ esac
 {
   echo "# Written by scripts/test.sh: the builds of its last run."
   for d in "${dirs[@]}"; do echo "subdirs(\"$d\")"; done
+  if [ "$what" = all ]; then
+    echo "add_test(build.$other nice -n 10 bash \"$here/build.sh\" other)"
+    echo "set_tests_properties(build.$other PROPERTIES TIMEOUT 2400)"
+  fi
 } > build/CTestTestfile.cmake
 
 if [ "$what" = all ] || [ "$what" = windows ]; then
   source "$here/xvfb.sh"
   start_xvfb
-  # A persistent Wine server for the whole run, and Wine's own services started
-  # now, detached from CTest's output pipes (which they would otherwise hold open).
+  # A persistent Wine server for the whole run.
   wineserver -p >/dev/null 2>&1
-  "$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
-  # And one Wine program kept waiting for the whole run, also detached: Wine's
-  # desktop process (explorer.exe) quits when the last Wine program ends, and
-  # the next test program would start it again as its child, which holds that
-  # test's output pipe, and so its CTest slot, until the last Wine program of
-  # the whole run ends (a test program of five seconds took a hundred).
+  # One Wine program kept waiting for the whole run, detached from CTest's
+  # output pipes: Wine's desktop process (explorer.exe) quits when the last
+  # Wine program ends, and the next test program would start it again as its
+  # child, which holds that test's output pipe, and so its CTest slot, until
+  # the last Wine program of the whole run ends (a test program of five
+  # seconds took a hundred). It is a command interpreter reading a pipe that
+  # this script holds open, and it must be connected before Wine's services
+  # and desktop are started below: a Wine program that only starts the desktop
+  # and ends (as those below do) leaves it to quit at once, and a slow start of
+  # the waiting one (seconds, under emulation) would come too late. It is
+  # connected once it has carried out a command: writing a file.
   keeper_input=$(mktemp -u "${TMPDIR:-/tmp}/qv-wine-keeper.XXXXXX")
   mkfifo "$keeper_input"
   "$QV_WINE" cmd <"$keeper_input" >/dev/null 2>&1 &
+  keeper=$!
   exec 9>"$keeper_input"  # returns once the program has the other end
   rm -f "$keeper_input"
   trap 'exec 9>&-; wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+  keeper_ready="$keeper_input.ready"
+  printf 'echo ready>"Z:%s"\r\n' "$(printf '%s' "$keeper_ready" | tr / '\\')" >&9
+  for _ in $(seq 1 1200); do
+    [ -e "$keeper_ready" ] || ! kill -0 "$keeper" 2>/dev/null && break
+    sleep 0.1
+  done
+  rm -f "$keeper_ready"
+  # Wine's own services and its desktop, started now, also detached.
+  "$QV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
 fi
 
 # CTest runs a test more than the machine has cores: the Windows test programs

@@ -144,11 +144,15 @@ private:
             // still waits in the queue: two keys taken together would light
             // the item after the one meant once Enter was already posted (and
             // where that item opens a submenu, the menu would stay open).
+            // A key is taken once another item is lit: the menu puts out the
+            // light of one item before it lights the next, and a look in
+            // between sees none lit, which is not yet the key taken.
             const DWORD keysStart = GetTickCount();
-            while (litItem(hmenu) != target && GetTickCount() - keysStart < kWaitMs) {
-                const int before = litItem(hmenu);
+            int lit = litItem(hmenu);
+            while (lit != target && IsWindow(menu) && GetTickCount() - keysStart < kWaitMs) {
+                const int before = lit;
                 PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-                while (litItem(hmenu) == before && IsWindow(menu) &&
+                while (((lit = litItem(hmenu)) == before || lit < 0) && IsWindow(menu) &&
                        GetTickCount() - keysStart < kWaitMs)
                     Sleep(5);
             }
