@@ -20,6 +20,7 @@
 #include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "text_of_code_points.h"
+#include "unicode_case_judge.h"
 #include "workbench/rule_dialogs_win.h"
 #include "workbench/workbench_window_win.h"
 
@@ -363,6 +364,35 @@ TEST_F(RulesTest, LetterCaseChangesLettersOfEveryScriptAndLeavesChineseAlone) {
     Files expected;
     for (size_t k = 0; k < names.size(); ++k) expected[cases[0].after[k] + ".txt"] = names[k];
     EXPECT_EQ(filesBelow(dir.path()), expected);
+}
+
+TEST_F(RulesTest, LetterCaseOfGreekGeorgianDigraphsAndDecomposedAccentsThroughTheMenus) {
+    // The table of names the core's tests hold, as files in a folder.
+    TempDir dir;
+    Files files;
+    TextList listed;
+    for (const qvtest::CaseName& n : qvtest::caseNames()) {
+        const std::string name = textOf(n.text) + ".txt";
+        files[name] = "x";
+        listed.push_back(name);
+    }
+    struct Case {
+        int menu;
+        std::u32string qvtest::CaseName::*after;
+    } cases[] = {
+        {W::kMenu全部大写, &qvtest::CaseName::upper},
+        {W::kMenu全部小写, &qvtest::CaseName::lower},
+        {W::kMenu每词首字母大写, &qvtest::CaseName::words},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        // Each rule on the names as they are (the rules stack on new names).
+        ASSERT_NE(openOn(dir, files, listed), nullptr);
+        menuWb(c.menu);
+        TextList expected;
+        for (const qvtest::CaseName& n : qvtest::caseNames()) expected.push_back(textOf(n.*c.after));
+        EXPECT_EQ(newNames(), expected);
+    }
 }
 
 // ---- Templates -------------------------------------------------------------------
