@@ -10,14 +10,18 @@
 # reads from it ("-" for nothing): the tests expect that date, or nothing
 # where it is not a day of the calendar.
 # Usage: make_photos.sh <folder>
-# Without exiftool the folder holds only the file "no-exiftool", and the tests
-# that need the photos say so and skip.
+# Without exiftool, libtiff's tools or ImageMagick the folder holds only the
+# file "no-exiftool", and the tests that need the photos say so and skip.
 set -euo pipefail
 out=$1
 rm -rf "$out" "$out.tmp"
 mkdir -p "$out.tmp"
-if ! command -v exiftool >/dev/null 2>&1; then
-  echo "make_photos.sh: exiftool is not installed; the photo tests will be skipped" >&2
+missing=""
+for tool in exiftool tiffset tiffdump convert; do
+  command -v $tool >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  echo "make_photos.sh: not installed:$missing (scripts/setup.sh); the photo tests will be skipped" >&2
   mkdir -p "$out"
   : >"$out/no-exiftool"
   : >"$out/made"
