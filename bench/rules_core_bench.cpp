@@ -25,6 +25,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A file's bytes read at offsets, as the program reads a photo.
+class FileBytes : public qv::PhotoBytes {
+  public:
+    explicit FileBytes(std::FILE* f) : f_(f) {
+        std::fseek(f_, 0, SEEK_END);
+        size_ = static_cast<uint64_t>(std::ftell(f_));
+    }
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, uint8_t* out, size_t length) override {
+        return std::fseek(f_, static_cast<long>(offset), SEEK_SET) == 0 &&
+               std::fread(out, 1, length, f_) == length;
+    }
+
+  private:
+    std::FILE* f_;
+    uint64_t size_ = 0;
+};
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -211,11 +229,13 @@ int main(int argc, char** argv) {
         timed("10,000 JPEGs: first 64 KiB read", [&] {
             for (int k = 0; k < kFiles; ++k) bytes += readHead(k);
         });
-        timed("10,000 JPEGs: first 64 KiB read and the photo date found", [&] {
+        timed("10,000 JPEGs: the photo date found (reads where the offsets point)", [&] {
             for (int k = 0; k < kFiles; ++k) {
-                const size_t n = readHead(k);
-                dated += qv::photoTakenDate(reinterpret_cast<const uint8_t*>(buffer.data()), n)
-                             .has_value();
+                std::FILE* f = std::fopen((photos + "/p" + std::to_string(k) + ".jpg").c_str(), "rb");
+                if (f == nullptr) continue;
+                FileBytes bytes(f);
+                dated += qv::photoTakenDate(bytes).has_value();
+                std::fclose(f);
             }
         });
         std::printf("  (%zu bytes, %zu dated)\n", bytes, dated);

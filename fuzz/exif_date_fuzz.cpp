@@ -33,6 +33,7 @@ void readExactly(const std::vector<uint8_t>& bytes) {
     check(d->hour >= 0 && d->hour <= 23, "hour");
     check(d->minute >= 0 && d->minute <= 59, "minute");
     check(d->second >= 0 && d->second <= 60, "second");
+    check(qv::isCalendarDateTime(*d), "a day of the calendar");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 packages=(cmake make ninja-build ccache g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
           wine64 xvfb xauth fonts-wqy-microhei locales googletest clang libclang-rt-14-dev
-          imagemagick x11-utils zip unzip libimage-exiftool-perl python3 dpkg-dev nodejs jdupes)
+          imagemagick x11-utils zip unzip libimage-exiftool-perl libtiff-tools unicode-data python3 dpkg-dev nodejs jdupes)
 
 missing=()
 for p in "${packages[@]}"; do

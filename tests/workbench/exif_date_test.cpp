@@ -1,16 +1,22 @@
 // The photo date read from hand-made Exif data: JPEG and TIFF files in both
 // byte orders, then damaged ones (cut short at every length, offsets out of
-// the file, directories that point at themselves, wrong types and dates).
+// the file, directories that point at themselves, wrong types and dates,
+// days no month has), reads bounded on large and looping files; and the
+// photos exiftool, libtiff's tools and ImageMagick made, against exiftool.
 #include "features/workbench/exif_date.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "photo_date_judge.h"
 
 namespace qv {
 namespace {
@@ -244,7 +250,7 @@ TEST(ExifDate, DamagedDataGivesNothing) {
 TEST(ExifDate, BrokenFilesAroundTheExifData) {
     const Bytes tiff = TiffBuilder().build();
     Bytes wrongMagic = tiff;
-    wrongMagic[2] = 43;
+    wrongMagic[2] = 44;  // 43 is BigTIFF's
     Bytes mixedOrder = tiff;
     mixedOrder[1] = 'M';
     // IFD0 without the Exif pointer claims 65,535 entries: the walk stops at the end.
@@ -274,6 +280,149 @@ TEST(ExifDate, BrokenFilesAroundTheExifData) {
     Bytes filled = jpegOf(tiff);
     filled.insert(filled.begin() + 2, {0xFF, 0xFF});
     expectDate(read(filled), 2025, 4, 1, 14, 30, 12);
+}
+
+TEST(ExifDate, OnlyDaysTheCalendarHas) {
+    struct Case {
+        const char* date;
+        bool valid;
+    } cases[] = {
+        {"2023:02:30 10:00:00", false}, {"2023:04:31 10:00:00", false},
+        {"1900:02:29 10:00:00", false},  // a century is a leap year only every 400 years
+        {"2023:02:29 10:00:00", false}, {"2023:06:31 10:00:00", false},
+        {"2023:09:31 10:00:00", false}, {"2023:11:31 10:00:00", false},
+        {"2023:01:32 10:00:00", false}, {"2023:01:00 10:00:00", false},
+        {"2000:02:29 10:00:00", true},  {"2024:02:29 10:00:00", true},
+        {"2023:02:28 23:59:59", true},  {"2023:12:31 00:00:00", true},
+        {"2023:04:30 10:00:00", true},  {"2016:12:31 23:59:60", true},  // a leap second
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        TiffBuilder t;
+        t.date = c.date;
+        EXPECT_EQ(read(t.build()).has_value(), c.valid);
+        EXPECT_EQ(read(jpegOf(t.build())).has_value(), c.valid);
+    }
+}
+
+// A file of `size` bytes whose contents come from a function of the offset,
+// counting the reads made.
+class CountingBytes : public PhotoBytes {
+  public:
+    CountingBytes(const Bytes& start, uint64_t size) : start_(start), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, uint8_t* out, size_t length) override {
+        ++reads;
+        EXPECT_LE(offset + length, size_);
+        for (size_t k = 0; k < length; ++k) out[k] = byteAt(offset + k);
+        return true;
+    }
+    void put(uint64_t at, const Bytes& bytes) { patches_.push_back({at, bytes}); }
+    int reads = 0;
+
+  private:
+    uint8_t byteAt(uint64_t at) const {
+        for (const auto& [where, bytes] : patches_)
+            if (at >= where && at < where + bytes.size()) return bytes[at - where];
+        return at < start_.size() ? start_[at] : 0xFF;
+    }
+    Bytes start_;
+    uint64_t size_;
+    std::vector<std::pair<uint64_t, Bytes>> patches_;
+};
+
+TEST(ExifDate, DirectoriesFarInTheFileAreReadWhereTheyLie) {
+    // A 5 GB TIFF (BigTIFF offsets beyond 4 GiB too) whose IFD0 lies at its
+    // end, as libtiff writes it after the pixels: three reads beyond the head.
+    const Bytes small = TiffBuilder().build();
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "BigTIFF" : "TIFF");
+        const uint64_t size = 5000000000ull;
+        const uint64_t at = big ? size - 4096 : 0xFFFF0000u;
+        // The same directories, moved to `at` (offsets shifted by at - 8).
+        Bytes moved(small.begin() + 8, small.end());
+        const uint32_t shift = static_cast<uint32_t>(at - 8);
+        const auto bump = [&](size_t where) {
+            uint32_t v = moved[where] | moved[where + 1] << 8 | moved[where + 2] << 16 |
+                         static_cast<uint32_t>(moved[where + 3]) << 24;
+            v += shift;
+            for (int k = 0; k < 4; ++k) moved[where + k] = static_cast<uint8_t>(v >> (8 * k));
+        };
+        Bytes header;
+        if (big) {
+            // BigTIFF: its own directories, built here: IFD0 with the Exif
+            // pointer (IFD8), the Exif IFD with the date, then the date.
+            auto le = [](Bytes& b, uint64_t v, int n) {
+                for (int k = 0; k < n; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+            };
+            header = {'I', 'I', 43, 0, 8, 0, 0, 0};
+            le(header, at, 8);
+            moved.clear();
+            for (const auto& [value, n] : std::vector<std::pair<uint64_t, int>>{
+                     {1, 8}, {0x8769, 2}, {18, 2}, {1, 8}, {at + 36, 8}, {0, 8},  // IFD0
+                     {1, 8}, {0x9003, 2}, {2, 2}, {20, 8}, {at + 72, 8}, {0, 8}})  // Exif IFD
+                le(moved, value, n);
+            const std::string date = "2031:01:02 03:04:05";
+            moved.insert(moved.end(), date.begin(), date.end());
+            moved.push_back(0);
+        } else {
+            header = {'I', 'I', 42, 0};
+            for (int k = 0; k < 4; ++k) header.push_back(static_cast<uint8_t>(at >> (8 * k)));
+            bump(2 + 2 * 12 + 8);               // the Exif pointer's value in IFD0
+            bump(2 + 3 * 12 + 4 + 2 + 8);       // ExposureTime's offset
+            bump(2 + 3 * 12 + 4 + 2 + 12 + 8);  // DateTimeOriginal's offset
+            bump(2 + 3 * 12 + 4 + 2 + 24 + 8);  // DateTimeDigitized's offset
+        }
+        CountingBytes file(header, size);
+        file.put(at, moved);
+        const std::optional<DateTimeParts> d = photoTakenDate(file);
+        if (big) {
+            expectDate(d, 2031, 1, 2, 3, 4, 5);
+        } else {
+            expectDate(d, 2025, 4, 1, 14, 30, 12);
+        }
+        EXPECT_LE(file.reads, 4);
+    }
+}
+
+TEST(ExifDate, LoopsAndEndlessSegmentsEndAfterFewReads) {
+    // A JPEG whose segments are 100 bytes each, one after another.
+    Bytes segments(2 + 100 * 3000, 0);
+    segments[0] = 0xFF;
+    segments[1] = 0xD8;
+    for (size_t at = 2; at + 4 <= segments.size(); at += 100) {
+        segments[at] = 0xFF;
+        segments[at + 1] = 0xE5;
+        segments[at + 3] = 98;
+    }
+    struct Case {
+        const char* what;
+        Bytes start;
+        uint64_t size;
+    } cases[] = {
+        // IFD0 at 8 with no entries, whose next IFD is itself.
+        {"a directory that is its own next", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0}, 1 << 20},
+        // A JPEG of a billion bytes of fill bytes (0xFF) after its start.
+        {"fill bytes without end", {0xFF, 0xD8}, 1000000000},
+        {"short segments one after another", segments, segments.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingBytes file(c.start, c.size);
+        EXPECT_FALSE(photoTakenDate(file));
+        EXPECT_LE(file.reads, 20);
+    }
+}
+
+TEST(ExifDate, PhotosOfEveryLayoutAsExiftoolReadsThem) {
+    const std::string folder = QV_TEST_PHOTOS_DIR;
+    if (std::ifstream(folder + "/no-exiftool"))
+        GTEST_SKIP() << "exiftool is not installed (tests/workbench/make_photos.sh)";
+    qvtest::expectPhotoDatesAsExiftoolReadsThem(folder, "/", [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return read(bytes);
+    });
 }
 
 }  // namespace

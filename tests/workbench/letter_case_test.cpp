@@ -1,5 +1,6 @@
 // The letter case rules on texts of several scripts, and the case table they
-// use (generated from Python's case mappings).
+// use (generated from Unicode's simple case mappings), held against Debian's
+// Unicode Character Database (unicode_case_judge.h).
 #include "features/workbench/letter_case.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "base/case_table.h"
 #include "text_of_code_points.h"
+#include "unicode_case_judge.h"
 
 namespace qv {
 namespace {
@@ -18,9 +20,8 @@ TEST(CaseTable, MapsLettersOfEveryScriptAndLeavesTheRestAlone) {
     struct Case {
         char32_t c, upper, lower;
     } cases[] = {
-        // a Z é ÿ ā Ǆ ω Σ ς б Ё ａ Ｚ ⅰ ß 中 1 _ 𐐨 𞤢 😀 İ ı and the last code point;
-        // ß
-        // and İ have no one-character other case
+        // a Z é ÿ ā Ǆ ω Σ ς б Ё ａ Ｚ ⅰ ß 中 1 _ 𐐨 𞤢 😀 İ ı ᾳ and the last code
+        // point; ß has no one-character other case, İ only a lower case (i)
         {U'a', U'A', U'a'},          {U'Z', U'Z', U'z'},          {0x00E9, 0x00C9, 0x00E9},
         {0x00FF, 0x0178, 0x00FF},    {0x0101, 0x0100, 0x0101},    {0x01C4, 0x01C4, 0x01C6},
         {0x03C9, 0x03A9, 0x03C9},    {0x03A3, 0x03A3, 0x03C3},    {0x03C2, 0x03A3, 0x03C2},
@@ -28,7 +29,8 @@ TEST(CaseTable, MapsLettersOfEveryScriptAndLeavesTheRestAlone) {
         {0xFF3A, 0xFF3A, 0xFF5A},    {0x2170, 0x2160, 0x2170},    {0x00DF, 0x00DF, 0x00DF},
         {0x4E2D, 0x4E2D, 0x4E2D},    {U'1', U'1', U'1'},          {U'_', U'_', U'_'},
         {0x10428, 0x10400, 0x10428}, {0x1E922, 0x1E900, 0x1E922}, {0x1F600, 0x1F600, 0x1F600},
-        {0x0130, 0x0130, 0x0130},    {0x0131, U'I', 0x0131},      {0x10FFFF, 0x10FFFF, 0x10FFFF},
+        {0x0130, 0x0130, U'i'},      {0x0131, U'I', 0x0131},      {0x10FFFF, 0x10FFFF, 0x10FFFF},
+        {0x1FB3, 0x1FBC, 0x1FB3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.c));
@@ -89,6 +91,18 @@ TEST(LetterCase, TextsOfEveryScript) {
         EXPECT_EQ(withLetterCase(text, LetterCase::kLower), textOf(c.lower));
         EXPECT_EQ(withLetterCase(text, LetterCase::kWordStart), textOf(c.words));
     }
+}
+
+TEST(LetterCase, EveryCharacterAsUnicodeDataHasIt) {
+    qvtest::expectEveryCharacterAsUnicodeData(QV_UNICODE_DATA_DIR);
+}
+
+TEST(LetterCase, FinalSigmaAndLongMappingsAsSpecialCasingHasThem) {
+    qvtest::expectSpecialCasing(QV_UNICODE_DATA_DIR);
+}
+
+TEST(LetterCase, NamesInGreekGeorgianDigraphsAndDecomposedAccents) {
+    qvtest::expectCaseNames();
 }
 
 TEST(LetterCase, BytesAreNeverTakenForLettersTheyAreNot) {

@@ -20,6 +20,7 @@
 #include "support/popup_menu_picker_win.h"
 #include "support/tempdir_win.h"
 #include "text_of_code_points.h"
+#include "unicode_case_judge.h"
 #include "features/workbench/rule_dialogs_win.h"
 #include "features/workbench/workbench_window_win.h"
 
@@ -379,6 +380,35 @@ TEST_F(RulesTest, LetterCaseChangesLettersOfEveryScriptAndLeavesChineseAlone) {
     EXPECT_EQ(filesBelow(dir.path()), expected);
 }
 
+TEST_F(RulesTest, LetterCaseOfGreekGeorgianDigraphsAndDecomposedAccentsThroughTheMenus) {
+    // The table of names the core's tests hold, as files in a folder.
+    TempDir dir;
+    Files files;
+    TextList listed;
+    for (const qvtest::CaseName& n : qvtest::caseNames()) {
+        const std::string name = textOf(n.text) + ".txt";
+        files[name] = "x";
+        listed.push_back(name);
+    }
+    struct Case {
+        int menu;
+        std::u32string qvtest::CaseName::*after;
+    } cases[] = {
+        {W::kMenu全部大写, &qvtest::CaseName::upper},
+        {W::kMenu全部小写, &qvtest::CaseName::lower},
+        {W::kMenu每词首字母大写, &qvtest::CaseName::words},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        // Each rule on the names as they are (the rules stack on new names).
+        ASSERT_NE(openOn(dir, files, listed), nullptr);
+        menuWb(c.menu);
+        TextList expected;
+        for (const qvtest::CaseName& n : qvtest::caseNames()) expected.push_back(textOf(n.*c.after));
+        EXPECT_EQ(newNames(), expected);
+    }
+}
+
 // ---- Templates -------------------------------------------------------------------
 
 TEST_F(RulesTest, ACameraFolderIsNamedByThePhotosDatesInOneDialog) {
@@ -387,12 +417,15 @@ TEST_F(RulesTest, ACameraFolderIsNamedByThePhotosDatesInOneDialog) {
         GTEST_SKIP() << "no photos with Exif dates beside the test program: exiftool is not "
                         "installed (tests/workbench/make_photos.sh)";
     TempDir dir;
-    // Camera names for the photos; the last four have no date to read.
+    // Camera names for the photos; four have no date to read, one a day that
+    // February does not have; two keep their dates beyond the first 64 KiB
+    // (Exif after 150 KB of XMP, a TIFF directory after the pixels).
     const std::vector<std::pair<std::string, std::string>> camera = {
-        {"IMG_0001.jpg", "first.jpg"},     {"IMG_0002.jpg", "second.jpg"},
-        {"DSC_0003.tif", "third.tif"},     {"IMG_0004.jpg", "no-exif.jpg"},
-        {"IMG_0005.jpg", "cut-short.jpg"}, {"IMG_0006.jpg", "damaged.jpg"},
-        {"IMG_0007.jpg", "cyclic.jpg"},
+        {"IMG_0001.jpg", "first.jpg"},          {"IMG_0002.jpg", "second.jpg"},
+        {"DSC_0003.tif", "third.tif"},          {"IMG_0004.jpg", "no-exif.jpg"},
+        {"IMG_0005.jpg", "cut-short.jpg"},      {"IMG_0006.jpg", "damaged.jpg"},
+        {"IMG_0007.jpg", "cyclic.jpg"},         {"IMG_0008.jpg", "exif-after-xmp.jpg"},
+        {"DSC_0009.tif", "directory-last-MSB.tif"}, {"IMG_0010.jpg", "feb-30.jpg"},
     };
     TextList listed;
     for (const auto& [name, photo] : camera) {
@@ -401,17 +434,19 @@ TEST_F(RulesTest, ACameraFolderIsNamedByThePhotosDatesInOneDialog) {
     }
     ASSERT_NE(openOn(dir, {}, listed), nullptr);
     applyTemplate("{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,3}",
-                  "已按模板命名 3 行。\r\n有 4 行的文件没有拍摄日期，新文件名未变。");
+                  "已按模板命名 5 行。\r\n有 5 行的文件没有拍摄日期，新文件名未变。");
     EXPECT_EQ(newNames(),
               (TextList{"20250401_143012_001", "20250401_143059_002", "20250402_080500_003",
-                        "IMG_0004", "IMG_0005", "IMG_0006", "IMG_0007"}));
+                        "IMG_0004", "IMG_0005", "IMG_0006", "IMG_0007", "20240229_235958_008",
+                        "20180506_070809_009", "IMG_0010"}));
     EXPECT_EQ(bench_->markedRowCount(), 0u);
     clickWb(W::kId重命名按钮);
     const std::vector<std::string> onDisk = listTree(dir.path());
     EXPECT_EQ(onDisk,
-              (std::vector<std::string>{"20250401_143012_001.jpg", "20250401_143059_002.jpg",
+              (std::vector<std::string>{"20180506_070809_009.tif", "20240229_235958_008.jpg",
+                                        "20250401_143012_001.jpg", "20250401_143059_002.jpg",
                                         "20250402_080500_003.tif", "IMG_0004.jpg", "IMG_0005.jpg",
-                                        "IMG_0006.jpg", "IMG_0007.jpg"}));
+                                        "IMG_0006.jpg", "IMG_0007.jpg", "IMG_0010.jpg"}));
 }
 
 TEST_F(RulesTest, TemplatesBuildNamesFromCellsNumbersAndFileDates) {

@@ -1,43 +1,74 @@
 #!/usr/bin/env python3
-"""Regenerates src/base/case_table.cpp: the simple one-to-one letter case
-mappings of the Basic Multilingual Plane and the Supplementary Multilingual
-Plane (U+0000-U+1FFFF), for the workbench's letter case rules and for the
-regular-expression replace when it ignores case.
+"""Regenerates src/base/case_table.cpp: Unicode's simple one-to-one letter case
+mappings (upper, lower and title case), for the workbench's letter case rules
+and for the regular-expression replace when it ignores case, with the
+character properties the letter case rules need.
 
-The data is Python's own: str.upper() and str.lower() of every single
-character, kept where the result is one character other than the input (a
-mapping to several characters, such as "ß" to "SS", is left out: the character
-stays). Characters that have case but no such mapping (str.isupper() or
-str.islower(), or title case) are listed as well, so that they count as letters
-inside a word. The Unicode version of the interpreter is written into the file.
+The data is the Unicode Character Database as Debian's unicode-data package
+installs it (scripts/setup.sh): UnicodeData.txt's simple mappings (fields 12,
+13 and 14; a character whose only mapping is several characters, such as "ß"
+to "SS" in SpecialCasing.txt, has none there and stays as it is), and from
+DerivedCoreProperties.txt the properties Cased (letters with case, also where
+no mapping changes them: ß, ĸ, the IPA letters, ...) and Case_Ignorable (what
+may stand between a letter and a final sigma). General category M (combining
+marks, which never end a word) comes from UnicodeData.txt. The Unicode version
+of the data is written into the file's first line.
 
-    python3 tools/casemap/generate.py [output]    (default: src/base/case_table.cpp;
-                                                   "-" writes to stdout)
+    python3 tools/casemap/generate.py [output [unicode folder]]
+        output: default src/base/case_table.cpp; "-" writes to stdout
+        unicode folder: default /usr/share/unicode
 
 Runs: a run maps `count` code points, from `first` on in steps of `step` (1, or
 2 where upper and lower case alternate), each to itself plus `delta`.
 """
 import os
+import re
 import sys
-import unicodedata
-
-LAST = 0x1FFFF
 
 
-def chars():
-    for cp in range(LAST + 1):
-        if 0xD800 <= cp <= 0xDFFF:
-            continue
-        yield cp, chr(cp)
+def read_unicode_data(folder):
+    """Yields (code point, fields) for every code point UnicodeData.txt
+    describes, ranges ("<..., First>" / "<..., Last>") spelled out."""
+    first = None
+    with open(os.path.join(folder, 'UnicodeData.txt'), encoding='utf-8') as f:
+        for line in f:
+            fields = line.rstrip('\n').split(';')
+            if len(fields) < 15:
+                continue
+            cp = int(fields[0], 16)
+            if fields[1].endswith(', First>'):
+                first = cp
+                continue
+            if fields[1].endswith(', Last>'):
+                for c in range(first, cp + 1):
+                    yield c, fields
+                first = None
+                continue
+            yield cp, fields
 
 
-def mapping(convert):
-    found = {}
-    for cp, c in chars():
-        m = convert(c)
-        if len(m) == 1 and m != c:
-            found[cp] = ord(m) - cp
-    return found
+def read_property(folder, name):
+    points = set()
+    with open(os.path.join(folder, 'DerivedCoreProperties.txt'), encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            where, prop = (part.strip() for part in line.split(';')[:2])
+            if prop != name:
+                continue
+            if '..' in where:
+                a, b = where.split('..')
+                points.update(range(int(a, 16), int(b, 16) + 1))
+            else:
+                points.add(int(where, 16))
+    return points
+
+
+def unicode_version(folder):
+    with open(os.path.join(folder, 'DerivedCoreProperties.txt'), encoding='utf-8') as f:
+        m = re.search(r'DerivedCoreProperties-(\d+\.\d+\.\d+)\.txt', f.readline())
+    return m.group(1) if m else 'unknown'
 
 
 def runs_of(found):
@@ -73,21 +104,34 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'src', 'common',
                                                                     'case_table.cpp')
-    upper = mapping(str.upper)
-    lower = mapping(str.lower)
-    cased = [cp for cp, c in chars()
-             if (c.isupper() or c.islower() or unicodedata.category(c) == 'Lt')
-             and cp not in upper and cp not in lower]
+    folder = sys.argv[2] if len(sys.argv) > 2 else '/usr/share/unicode'
+    upper, lower, title, marks = {}, {}, {}, set()
+    for cp, fields in read_unicode_data(folder):
+        if fields[2].startswith('M'):
+            marks.add(cp)
+        u = int(fields[12], 16) if fields[12] else cp
+        l = int(fields[13], 16) if fields[13] else cp
+        # An empty title case field means the title case is the upper case.
+        t = int(fields[14], 16) if fields[14] else u
+        if u != cp:
+            upper[cp] = u - cp
+        if l != cp:
+            lower[cp] = l - cp
+        if t != u:
+            title[cp] = t - cp  # kept only where it differs from the upper case
+    cased = read_property(folder, 'Cased')
+    ignorable = read_property(folder, 'Case_Ignorable')
+
     lines = []
     w = lines.append
-    w('// Generated by tools/casemap/generate.py from Python %s (Unicode %s): do not edit.'
-      % (sys.version.split()[0], unicodedata.unidata_version))
-    w('// The simple one-to-one case mappings of U+0000-U+1FFFF (case_table.h).')
+    w('// Generated by tools/casemap/generate.py from Unicode %s (UnicodeData.txt and '
+      'DerivedCoreProperties.txt): do not edit.' % unicode_version(folder))
+    w("// Unicode's simple one-to-one case mappings and the properties of case_table.h.")
     w('#include "base/case_table.h"')
     w('')
     w('namespace qv::casetable {')
     w('')
-    for name, table in (('kToUpper', upper), ('kToLower', lower)):
+    for name, table in (('kToUpper', upper), ('kToLower', lower), ('kToTitle', title)):
         runs = runs_of(table)
         w('const CaseRun %s[] = {' % name)
         for first, count, step, delta in runs:
@@ -95,12 +139,13 @@ def main():
         w('};')
         w('const size_t %sCount = sizeof(%s) / sizeof(%s[0]);' % (name, name, name))
         w('')
-    w('const CasedRange kCasedWithoutMapping[] = {')
-    for a, b in ranges_of(cased):
-        w('    {0x%05X, 0x%05X},' % (a, b))
-    w('};')
-    w('const size_t kCasedWithoutMappingCount = sizeof(kCasedWithoutMapping) / sizeof(kCasedWithoutMapping[0]);')
-    w('')
+    for name, points in (('kCased', cased), ('kCaseIgnorable', ignorable), ('kMarks', marks)):
+        w('const CasedRange %s[] = {' % name)
+        for a, b in ranges_of(points):
+            w('    {0x%05X, 0x%05X},' % (a, b))
+        w('};')
+        w('const size_t %sCount = sizeof(%s) / sizeof(%s[0]);' % (name, name, name))
+        w('')
     w('}  // namespace qv::casetable')
     text = '\n'.join(lines) + '\n'
     if out_path == '-':

@@ -23,7 +23,7 @@
 #include "winfile/paths_win.h"
 #include "winui/ui_win.h"
 #include "winfile/walker_win.h"
-#include "features/workbench/exif_date.h"
+#include "features/workbench/photo_date_win.h"
 #include "features/workbench/letter_case.h"
 #include "fileops/move_plan.h"
 #include "features/workbench/name_template.h"
@@ -48,14 +48,14 @@ std::string g_lastTemplate = "{拍摄日期:yyyyMMdd_HHmmss}_{序号:1,3}";
 
 // The dates of the rows' files, read through the wide file layer when the
 // template asks for them: the times of the file in local time, and the
-// photo's date from its first 64 KiB.
+// photo's date from its Exif data.
 class FileRowDates : public RowDates {
   public:
     explicit FileRowDates(const FileTable& table) : table_(table) {}
 
     std::optional<DateTimeParts> date(int row, TemplateDate which) override {
         const std::string file = table_.sourceFile(row);
-        if (which == TemplateDate::kTaken) return takenDate(file);
+        if (which == TemplateDate::kTaken) return photoTakenDateOfFile(file);
         if (row != timesRow_) {
             timesRow_ = row;
             timesRead_ = GetFileAttributesExW(longPathOf(file).c_str(), GetFileExInfoStandard,
@@ -82,30 +82,10 @@ class FileRowDates : public RowDates {
         return parts;
     }
 
-    std::optional<DateTimeParts> takenDate(const std::string& file) {
-        HANDLE h = CreateFileW(longPathOf(file).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-        buffer_.resize(kExifHeadBytes);
-        size_t have = 0;
-        while (have < buffer_.size()) {
-            DWORD got = 0;
-            if (!ReadFile(h, buffer_.data() + have, static_cast<DWORD>(buffer_.size() - have), &got,
-                          nullptr) ||
-                got == 0)
-                break;
-            have += got;
-        }
-        CloseHandle(h);
-        return photoTakenDate(buffer_.data(), have);
-    }
-
     const FileTable& table_;
     int timesRow_ = -1;
     bool timesRead_ = false;
     WIN32_FILE_ATTRIBUTE_DATA times_ = {};
-    std::vector<uint8_t> buffer_;
 };
 
 }  // namespace
