@@ -8,7 +8,7 @@
 
 #include "winfile/paths_win.h"
 #include "photo_date_judge.h"
-#include "workbench/photo_date_win.h"
+#include "features/workbench/photo_date_win.h"
 
 namespace {
 

@@ -61,9 +61,13 @@ def check(root):
                 if not m:
                     continue
                 target = m.group(1)
+                if not os.path.exists(os.path.join(src, target)) and \
+                        not os.path.exists(os.path.join(folder, target)):
+                    faults.append(f"{rel}:{number}: includes {target}, which is no header of src/")
+                    continue
                 there = room_of(target)
                 if there is None:
-                    continue  # a header beside the file, generated or of the top (version.h)
+                    continue  # a header beside the file, or of the top (version.h)
                 if there[0] > here[0]:
                     faults.append(f"{rel}:{number}: includes {target}, a layer above "
                                   f"({LAYERS[here[0]]} < {LAYERS[there[0]]})")

@@ -1,4 +1,4 @@
-#include "workbench/photo_date_win.h"
+#include "features/workbench/photo_date_win.h"
 
 #include <windows.h>
 
