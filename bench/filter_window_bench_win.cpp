@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "bench_tree_win.h"
+#include "working_set_win.h"
 #include "features/dupes/filter_window_win.h"
 #include "app/main_window_win.h"
 #include "winui/ui_win.h"
 #include "winfile/walker_win.h"
 
 using qvbench::now;
+using namespace qvbench;
 
 namespace {
 
@@ -48,27 +50,6 @@ LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
-
-std::atomic<bool> g_sampling{false};
-std::atomic<SIZE_T> g_peakWorkingSet{0};
-
-SIZE_T workingSet() {
-    PROCESS_MEMORY_COUNTERS c = {};
-    c.cb = sizeof(c);
-    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
-    return c.WorkingSetSize;
-}
-
-DWORD WINAPI sampler(void*) {
-    while (g_sampling.load()) {
-        const SIZE_T ws = workingSet();
-        if (ws > g_peakWorkingSet.load()) g_peakWorkingSet.store(ws);
-        Sleep(10);
-    }
-    return 0;
-}
-
-double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // Seconds of processor time (user and kernel) the calling thread has used.
 double threadSeconds() {

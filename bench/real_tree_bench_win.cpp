@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "bench_tree_win.h"
+#include "working_set_win.h"
 #include "features/dupes/filter_window_win.h"
 #include "app/main_window_win.h"
 #include "winui/ui_win.h"
 #include "winfile/walker_win.h"
 
 using qvbench::now;
+using namespace qvbench;
 
 namespace {
 
@@ -46,34 +48,6 @@ LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
-
-std::atomic<bool> g_sampling{false};
-std::atomic<SIZE_T> g_peak{0};
-
-SIZE_T workingSet() {
-    PROCESS_MEMORY_COUNTERS c = {};
-    c.cb = sizeof(c);
-    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
-    return c.WorkingSetSize;
-}
-
-SIZE_T peakWorkingSet() {
-    PROCESS_MEMORY_COUNTERS c = {};
-    c.cb = sizeof(c);
-    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof(c));
-    return c.PeakWorkingSetSize;
-}
-
-DWORD WINAPI sampler(void*) {
-    while (g_sampling.load()) {
-        const SIZE_T ws = workingSet();
-        if (ws > g_peak.load()) g_peak.store(ws);
-        Sleep(10);
-    }
-    return 0;
-}
-
-double mib(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 double processSeconds() {
     FILETIME created, exited, kernel, user;
@@ -185,7 +159,7 @@ int main(int argc, char** argv) {
     HHOOK hook = SetWindowsHookExA(WH_CBT, onCbt, nullptr, GetCurrentThreadId());
 
     const SIZE_T before = workingSet();
-    g_peak.store(before);
+    g_peakWorkingSet.store(before);
     g_sampling.store(true);
     HANDLE sampling = CreateThread(nullptr, 0, sampler, nullptr, 0, nullptr);
     const double cpu0 = processSeconds();
@@ -211,7 +185,7 @@ int main(int argc, char** argv) {
         "ws_peak_mib=%.1f\n",
         bareFiles, bare, walkerFiles, walker, listing, opening, rows, hashed, end,
         filter->duplicates().size(), cpu, server0 < 0 || server1 < 0 ? -1.0 : server1 - server0,
-        mib(before), mib(g_peak.load()), mib(peakWorkingSet()));
+        mib(before), mib(g_peakWorkingSet.load()), mib(peakWorkingSet()));
     DestroyWindow(filter->hwnd());
     DestroyWindow(window.hwnd());
     return 0;
