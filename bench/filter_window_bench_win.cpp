@@ -21,47 +21,14 @@
 #include <vector>
 
 #include "bench_tree_win.h"
+#include "box_answer_win.h"
 #include "working_set_win.h"
 #include "features/dupes/filter_window_win.h"
 #include "app/main_window_win.h"
 #include "winui/ui_win.h"
 #include "winfile/walker_win.h"
 
-using qvbench::now;
 using namespace qvbench;
-
-namespace {
-
-std::vector<double> g_boxTimes;
-std::vector<double> g_boxCpu;  // the window thread's processor time then
-double threadSeconds();
-
-// Notes when a message box of this thread becomes active and answers it.
-LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        char cls[16] = {};
-        GetClassNameA(box, cls, sizeof(cls));
-        if (std::strcmp(cls, "#32770") == 0) {
-            g_boxTimes.push_back(now());
-            g_boxCpu.push_back(threadSeconds());
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// Seconds of processor time (user and kernel) the calling thread has used.
-double threadSeconds() {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    const auto ticks = [](const FILETIME& t) {
-        return static_cast<double>(std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime);
-    };
-    return (ticks(kernel) + ticks(user)) / 1e7;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -90,7 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::size_t rows = filter->listed().size();
-    HHOOK hook = SetWindowsHookExA(WH_CBT, onCbt, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExA(WH_CBT, answerBoxes, nullptr, GetCurrentThreadId());
 
     const SIZE_T before = workingSet();
     g_peakWorkingSet.store(before);
